@@ -1,0 +1,7 @@
+#include "core/AppState.h"
+
+AppState& getAppState()
+{
+    static AppState state;
+    return state;
+}
