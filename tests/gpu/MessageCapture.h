@@ -15,7 +15,6 @@ public:
     MessageCapture()
     {
         clearMessages();
-        setMessageBoxSink([](const std::string&, const std::string&, int) {});
         previousDebug = getAppState().debugConsole;
         getAppState().debugConsole = true;
         previousBuffer = std::cout.rdbuf(console.rdbuf());
