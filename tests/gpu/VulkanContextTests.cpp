@@ -2,6 +2,8 @@
 
 #include "core/AppState.h"
 #include "core/Messages.h"
+#include "gpu/ToolsVK.h"
+#include "gpu/ToolsVK.h"
 #include "gpu/VulkanContext.h"
 
 #include <gtest/gtest.h>
@@ -329,6 +331,40 @@ TEST_F(GpuTest, FixtureCatchesADeliberateMisuse)
     ASSERT_FALSE(report.texts.empty());
     EXPECT_NE(report.texts[0].find("VUID-VkBufferCreateInfo-size"), std::string::npos) << report.texts[0];
     const auto boxes = gputest::recordedMessageBoxes();
-    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const gputest::RecordedBox& box) { return box.text.find("Validation layer: ") == 0 && box.kind == 2; }));
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(),
+        [](const gputest::RecordedBox& box) { return box.text.find("Validation layer: ") == 0 && box.kind == 2; }));
+    gputest::acknowledgeValidationMessages();
+}
+
+TEST_F(GpuTest, FixtureRunsSynchronisationValidation)
+{
+    // Two writes to one buffer without a barrier between them: a hazard that
+    // lavapipe's in-order execution would never show.
+    VkBufferCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
+    info.size = 256;
+    info.usage = VK_BUFFER_USAGE_TRANSFER_DST_BIT;
+    VkBuffer buffer = VK_NULL_HANDLE;
+    ASSERT_EQ(vkCreateBuffer(getDevice(), &info, nullptr, &buffer), VK_SUCCESS);
+    VkMemoryRequirements requirements;
+    vkGetBufferMemoryRequirements(getDevice(), buffer, &requirements);
+    VkMemoryAllocateInfo allocate{};
+    allocate.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+    allocate.allocationSize = requirements.size;
+    allocate.memoryTypeIndex = ToolsVK::getMemoryType(requirements.memoryTypeBits, 0);
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    ASSERT_EQ(vkAllocateMemory(getDevice(), &allocate, nullptr, &memory), VK_SUCCESS);
+    vkBindBufferMemory(getDevice(), buffer, memory, 0);
+
+    VkCommandBuffer commandBuffer = ToolsVK::startCommandBuffer(getGraphicsCommandPool());
+    vkCmdFillBuffer(commandBuffer, buffer, 0, VK_WHOLE_SIZE, 1);
+    vkCmdFillBuffer(commandBuffer, buffer, 0, VK_WHOLE_SIZE, 2);
+    ToolsVK::finishAndExecuteCommandBuffer(commandBuffer);
+    vkDestroyBuffer(getDevice(), buffer, nullptr);
+    vkFreeMemory(getDevice(), memory, nullptr);
+
+    gputest::ValidationReport report = gputest::validationReport();
+    EXPECT_TRUE(std::any_of(report.texts.begin(), report.texts.end(),
+        [](const std::string& text) { return text.find("SYNC-HAZARD-WRITE-AFTER-WRITE") != std::string::npos; }));
     gputest::acknowledgeValidationMessages();
 }
