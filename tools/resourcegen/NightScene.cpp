@@ -247,8 +247,9 @@ Image renderNightFlaremap(const NightScene& scene, int width, int height)
     Image image(width, height, 3);
     float k = static_cast<float>(width) / designWidth;
     Painter painter(image);
-    // The moon is dimmer than the lamps but a light of its own.
-    painter.disc(scene.moon.x * k, scene.moon.y * k, scene.moon.radius * k, 2.0f * k, rgb(0.42f, 0.42f, 0.4f), Blend::Max);
+    // The moon is a light of its own, but its wide disc would outshine every
+    // lamp in total if it were nearly as bright per pixel.
+    painter.disc(scene.moon.x * k, scene.moon.y * k, scene.moon.radius * k, 2.0f * k, rgb(0.07f, 0.07f, 0.065f), Blend::Max);
     for (const SceneLight& light : scene.lights) {
         float radius = std::max(light.radius * 0.8f, 1.2f) * k;
         painter.disc(light.x * k, light.y * k, radius, std::max(radius * 0.6f, 1.0f),

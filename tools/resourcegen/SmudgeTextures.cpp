@@ -91,9 +91,9 @@ Image fingerprint(int size)
         float coreV = std::clamp(v + 0.1f, -0.12f, 0.12f);
         float du = u * 1.15f;
         float dv = v + 0.1f - coreV;
-        float core = std::sqrt(du * du + dv * dv);
-        if (v > 0.1f)
-            core = std::fabs(du) * 0.6f + core * 0.4f + (v - 0.1f) * 0.25f;
+        float loop = std::sqrt(du * du + dv * dv);
+        float open = std::fabs(du) * 0.6f + loop * 0.4f + std::max(v - 0.1f, 0.0f) * 0.25f;
+        float core = loop + (open - loop) * smoothStep(0.0f, 0.35f, v);
         float bend = 0.05f * warp.fractal(u * 2.5f, v * 2.5f, 3);
         float ridge = 0.5f + 0.5f * std::sin(2.0f * pi * (core + bend) / 0.042f);
         float gap = smoothStep(-0.7f, -0.5f, breaks.fractal(u * 14.0f, v * 14.0f, 2));
