@@ -16,7 +16,7 @@
 #include <cstring>
 #include <vector>
 
-void copyTexture(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> output)
+bool copyTexture(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> output)
 {
     TextureOperationInstructions instructions;
     instructions.name = "Copy Texture";
@@ -25,7 +25,7 @@ void copyTexture(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> ou
     instructions.mesh = getMeshSet().simpleSquare;
     instructions.vertexShader = getShaderModule(shaders::passThroughVert);
     instructions.fragmentShader = getShaderModule(shaders::copyFrag);
-    executeTextureOperation(instructions);
+    return executeTextureOperation(instructions);
 }
 
 struct GammaUniforms {
@@ -33,7 +33,7 @@ struct GammaUniforms {
 };
 static_assert(sizeof(GammaUniforms) == 4);
 
-void applyGamma(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> output, float gamma)
+bool applyGamma(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> output, float gamma)
 {
     GammaUniforms uniforms{gamma};
     TextureOperationInstructions instructions;
@@ -45,7 +45,7 @@ void applyGamma(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> out
     instructions.fragmentShader = getShaderModule(shaders::gammaFrag);
     instructions.fragmentUniformData = &uniforms;
     instructions.fragmentUniformDataSize = sizeof(uniforms);
-    executeTextureOperation(instructions);
+    return executeTextureOperation(instructions);
 }
 
 namespace {
