@@ -13,7 +13,6 @@ layout(binding = 0) uniform VertexUniforms {
     float aspectRatio;
 };
 
-layout(location = 0) out vec3 passPositionOriginal;
 layout(location = 1) out vec2 passUV;
 layout(location = 2) out float passStretching;
 
@@ -34,7 +33,6 @@ void main()
     stretching += length(project(inPosition + vec3(-step, 0.0, 0.0), fitting) - projected);
     stretching += length(project(inPosition + vec3(step, 0.0, 0.0), fitting) - projected);
 
-    passPositionOriginal = inPosition;
     passUV = inUV;
     passStretching = stretching / (4.0 * step);
     gl_Position = vec4(projected, 1.0);

@@ -10,12 +10,10 @@ layout(binding = 0) uniform VertexUniforms {
     float heightRatio;
 };
 
-layout(location = 0) out vec3 passPosition;
 layout(location = 1) out vec2 passUV;
 
 void main()
 {
-    passPosition = inPosition;
     passUV = inUV;
     gl_Position = vec4(inPosition.x * widthRatio, inPosition.y * heightRatio, inPosition.z, 1.0);
 }

@@ -6,7 +6,6 @@
 
 #include "finiteTarget.glsl"
 
-layout(location = 0) in vec3 passPosition;
 layout(location = 1) in vec2 passUV;
 
 layout(binding = 1) uniform FragmentUniforms {

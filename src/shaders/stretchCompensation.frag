@@ -6,7 +6,6 @@
 
 #include "finiteTarget.glsl"
 
-layout(location = 0) in vec3 passPositionOriginal;
 layout(location = 1) in vec2 passUV;
 layout(location = 2) in float passStretching;
 
