@@ -542,24 +542,6 @@ bool findQueueFamilies()
     return true;
 }
 
-namespace {
-
-bool deviceHasExtension(VkPhysicalDevice device, const char* name)
-{
-    uint32_t count = 0;
-    if (vkEnumerateDeviceExtensionProperties(device, nullptr, &count, nullptr) != VK_SUCCESS)
-        return false;
-    std::vector<VkExtensionProperties> extensions(count);
-    VkResult result = vkEnumerateDeviceExtensionProperties(device, nullptr, &count, extensions.data());
-    if (result != VK_SUCCESS && result != VK_INCOMPLETE)
-        return false;
-    extensions.resize(count);
-    return std::any_of(extensions.begin(), extensions.end(),
-                       [&](const VkExtensionProperties& e) { return std::strcmp(e.extensionName, name) == 0; });
-}
-
-} // namespace
-
 void createLogicalDevice()
 {
     VulkanContext& c = context();
@@ -583,27 +565,13 @@ void createLogicalDevice()
     else
         sendMessage(Info, "Vulkan", "Requested feature samplerAnisotropy is not supported!");
 
-    // Shaders are compiled with optimisation, which drops the inputs a
-    // fragment shader ignores, while the shared vertex shaders pass on
-    // position and texture coordinate alike. maintenance4 allows a stage to
-    // pass on more than the next one reads.
-    std::vector<const char*> extensions = deviceExtensions;
-    VkPhysicalDeviceMaintenance4Features maintenance4{};
-    maintenance4.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_MAINTENANCE_4_FEATURES;
-    if (deviceHasExtension(c.physicalDevice, VK_KHR_MAINTENANCE_4_EXTENSION_NAME)) {
-        extensions.push_back(VK_KHR_MAINTENANCE_4_EXTENSION_NAME);
-        maintenance4.maintenance4 = VK_TRUE;
-    }
-
     VkDeviceCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO;
-    if (maintenance4.maintenance4)
-        info.pNext = &maintenance4;
     info.queueCreateInfoCount = static_cast<uint32_t>(queues.size());
     info.pQueueCreateInfos = queues.data();
     info.pEnabledFeatures = &enabled;
-    info.enabledExtensionCount = static_cast<uint32_t>(extensions.size());
-    info.ppEnabledExtensionNames = extensions.data();
+    info.enabledExtensionCount = static_cast<uint32_t>(deviceExtensions.size());
+    info.ppEnabledExtensionNames = deviceExtensions.data();
     if (c.validationActive) {
         info.enabledLayerCount = static_cast<uint32_t>(validationLayers.size());
         info.ppEnabledLayerNames = validationLayers.data();
