@@ -7,7 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <regex>
+
+#include <sys/resource.h>
 
 namespace {
 using nlohmann::json;
@@ -54,6 +57,35 @@ void leaveHistory()
     ParameterVariant blades = projectParameter("Aperture Blades");
     undoStack.push_back(std::make_shared<ParameterChange>(blades, std::any(5), std::any(6), false, false));
     redoStack.push_back(std::make_shared<ParameterChange>(blades, std::any(6), std::any(5), false, false));
+}
+
+// Caps the size of the files this process may write, as a full disk would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved{};
+    void (*previousHandler)(int) = SIG_DFL;
+};
+
+std::size_t filesIn(const std::filesystem::path& directory)
+{
+    return std::distance(std::filesystem::directory_iterator(directory), std::filesystem::directory_iterator());
 }
 
 class ProjectFileTest : public ProjectTest {
@@ -394,19 +426,28 @@ TEST_F(ProjectFileTest, FailedSaveKeepsThePreviousFile)
     getAppState().projectName = "Keep";
     saveProject();
     const std::string previous = readFileText(projectsDirectory() / "Keep.json");
-    ASSERT_FALSE(previous.empty());
+    ASSERT_GT(previous.size(), 8192u);
+    auto flareName = projectParameterOf<std::string>("Override Flare Name");
 
-    // Text that is not UTF-8 cannot be written; the file on disk must survive.
-    projectParameterOf<std::string>("Override Flare Name")->setValueUnrecorded("broken \xff\xfe name");
+    // The disk fills up halfway through the new file.
+    flareName->setValueUnrecorded("another flare.png");
     clearMessages();
-    saveProject();
-
+    {
+        FileSizeLimit fullDisk(4096);
+        saveProject();
+    }
     EXPECT_TRUE(wasSent({Warning, "Saving Project", "Could not save project."}));
     EXPECT_EQ(getAppState().lastFileOperation, FileSaveFailed);
     EXPECT_EQ(readFileText(projectsDirectory() / "Keep.json"), previous);
-    std::size_t files = std::distance(std::filesystem::directory_iterator(projectsDirectory()),
-                                      std::filesystem::directory_iterator());
-    EXPECT_EQ(files, 1u);
+    EXPECT_EQ(filesIn(projectsDirectory()), 1u);
+
+    // Text that is not UTF-8 cannot be written at all.
+    flareName->setValueUnrecorded("broken \xff\xfe name");
+    clearMessages();
+    saveProject();
+    EXPECT_TRUE(wasSent({Warning, "Saving Project", "Could not save project."}));
+    EXPECT_EQ(readFileText(projectsDirectory() / "Keep.json"), previous);
+    EXPECT_EQ(filesIn(projectsDirectory()), 1u);
 }
 
 TEST_F(ProjectFileTest, LoadedFileNameBecomesTheProjectName)
