@@ -48,7 +48,7 @@ TEST_F(DefaultPresetsTest, RuntimeTreeHoldsPresetsInTheCurrentFormat)
     loadTemplates();
 
     // A preset that lacked a parameter or held a refused value would report it.
-    EXPECT_EQ(sentProblems(), std::vector<SentMessage>{});
+    EXPECT_EQ(sentProblems(), std::vector<ReportedMessage>{});
     EXPECT_GE(ghostTemplates.size(), 8u);
     EXPECT_GE(ghostGroupTemplates.size(), 3u);
     for (const auto& ghost : ghostTemplates) {

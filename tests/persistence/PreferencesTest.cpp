@@ -42,7 +42,7 @@ TEST_F(PreferencesTest, SavedFileHolds22SortedMembers)
 {
     savePreferences();
 
-    EXPECT_EQ(sentMessages(), (std::vector<SentMessage>{{Info, "Preferences", "Preferences saved."}}));
+    EXPECT_EQ(sentMessages(), (std::vector<ReportedMessage>{{Info, "Preferences", "Preferences saved."}}));
     std::string text = readFileText(preferencesFile());
     json object = json::parse(text);
     ASSERT_EQ(object.size(), 22u);
@@ -77,7 +77,7 @@ TEST_F(PreferencesTest, SavedPreferencesComeBack)
 
     EXPECT_TRUE(loadPreferences());
 
-    EXPECT_EQ(sentProblems(), std::vector<SentMessage>{});
+    EXPECT_EQ(sentProblems(), std::vector<ReportedMessage>{});
     EXPECT_EQ(getAppState().lastFileOperation, FileLoaded);
     for (std::size_t i = 0; i < parameters.size(); ++i)
         EXPECT_EQ(parameterJson(parameters[i]), saved[i]) << getParameterName(parameters[i]);
@@ -89,7 +89,7 @@ TEST_F(PreferencesTest, MissingFileKeepsTheDefaults)
 
     EXPECT_FALSE(loadPreferences());
 
-    EXPECT_EQ(sentMessages(), (std::vector<SentMessage>{{Info, "Loading preferences", "No preferences file found."}}));
+    EXPECT_EQ(sentMessages(), (std::vector<ReportedMessage>{{Info, "Loading preferences", "No preferences file found."}}));
     EXPECT_EQ(getAppState().lastFileOperation, FileSaveFailed);
     EXPECT_EQ(preference<float>("Interface Scale")->value, 1.0f);
 }
@@ -108,7 +108,7 @@ TEST_F(PreferencesTest, PartialFileLoadsWhatItHas)
     EXPECT_TRUE(preference<float>("Interface Scale")->favorited);
     EXPECT_EQ(preference<GlimmerdromeStage>("Selected Stage")->value, StageGlow);
     // One warning per missing preference, in catalogue order.
-    std::vector<SentMessage> expected;
+    std::vector<ReportedMessage> expected;
     for (const ParameterVariant& parameter : guiParameterManager->collectParameters()) {
         std::string name = getParameterName(parameter);
         if (name != "Interface Scale" && name != "Selected Stage")
@@ -124,7 +124,7 @@ TEST_F(PreferencesTest, RefusedFilesChangeNothing)
         std::string content;
         bool read;
         std::size_t messageCount;
-        SentMessage message;
+        ReportedMessage message;
     };
     const std::string scale = R"("Interface Scale": {"Version": "Alpha", "favorited": false, "value": {"float": 2.0}})";
     const Case cases[] = {
@@ -163,7 +163,7 @@ TEST_F(PreferencesTest, FaultyMemberIsReportedAndTheRestIsRead)
 
     EXPECT_TRUE(loadPreferences());
 
-    EXPECT_EQ(sentProblems(), (std::vector<SentMessage>{{Warning, "Loading preferences",
+    EXPECT_EQ(sentProblems(), (std::vector<ReportedMessage>{{Warning, "Loading preferences",
                                                         "Parameter is not a JSON object: Ghost Selection Columns"}}));
     EXPECT_EQ(preference<int>("Ghost Selection Columns")->value, 3);
     EXPECT_EQ(preference<float>("Interface Scale")->value, 0.75f);

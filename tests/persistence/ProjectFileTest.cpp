@@ -188,7 +188,7 @@ TEST_F(ProjectFileTest, EveryParameterComesBackMemberForMember)
 
     ASSERT_TRUE(loadProject(projectsDirectory(), "Round Trip.json"));
 
-    EXPECT_EQ(sentProblems(), std::vector<SentMessage>{});
+    EXPECT_EQ(sentProblems(), std::vector<ReportedMessage>{});
     for (std::size_t i = 0; i < parameters.size(); ++i)
         EXPECT_EQ(parameterJson(parameters[i]), saved[i]) << getParameterName(parameters[i]);
     EXPECT_TRUE(undoStack.empty());
@@ -214,7 +214,7 @@ TEST_F(ProjectFileTest, GoldenProjectIsReadAndRewrittenByteForByte)
     leaveHistory();
 
     ASSERT_TRUE(loadProject(projectsDirectory(), "golden.json"));
-    EXPECT_EQ(sentProblems(), std::vector<SentMessage>{});
+    EXPECT_EQ(sentProblems(), std::vector<ReportedMessage>{});
 
     EXPECT_EQ(projectParameterOf<OutputSelection>("Output Selection")->value, OutputGhosts);
     EXPECT_EQ(projectParameterOf<LinkedPair<int>>("Project Resolution")->value, LinkedPair<int>(1280, 720, false));
@@ -249,7 +249,7 @@ TEST_F(ProjectFileTest, BravoProjectReportsTheUpdateChainAndIsStillRead)
 
     EXPECT_TRUE(loadProject(projectsDirectory(), "bravo.json"));
 
-    std::vector<SentMessage> expected = {
+    std::vector<ReportedMessage> expected = {
         {Info, "Old Project Version", "Project is not up to date, trying to convert it."},
         {Info, "Project Update", "Updated project from BRAVO to CHARLIE."},
         {Error, "Project Update", "Project version is not supported or from the future."},
@@ -268,7 +268,7 @@ TEST_F(ProjectFileTest, ProjectWithoutVersionIsReportedAndStillRead)
 
     EXPECT_TRUE(loadProject(projectsDirectory(), "old.json"));
 
-    std::vector<SentMessage> expected = {
+    std::vector<ReportedMessage> expected = {
         {Error, "Version Key", "JSON data has no key: 'Version'."},
         {Error, "Project Update Init", "Project File does not have a version key."},
     };
@@ -281,7 +281,7 @@ TEST_F(ProjectFileTest, AlphaProjectNeedsNoUpdate)
     json project = goldenJson();
     EXPECT_TRUE(updateProject(project));
     EXPECT_EQ(project["Version"], "Alpha");
-    EXPECT_EQ(sentMessages(), std::vector<SentMessage>{});
+    EXPECT_EQ(sentMessages(), std::vector<ReportedMessage>{});
 }
 
 TEST_F(ProjectFileTest, UpdateStepsByVersion)
@@ -290,7 +290,7 @@ TEST_F(ProjectFileTest, UpdateStepsByVersion)
         std::string version;
         bool converted;
         std::string after;
-        SentMessage message;
+        ReportedMessage message;
     };
     const Case cases[] = {
         {"Alpha", true, "Bravo", {Info, "Project Update", "Updated project from ALPHA to BRAVO."}},
@@ -303,7 +303,7 @@ TEST_F(ProjectFileTest, UpdateStepsByVersion)
         json project = {{"Version", c.version}};
         EXPECT_EQ(updateProjectStep(project), c.converted) << c.version;
         EXPECT_EQ(project["Version"], c.after);
-        EXPECT_EQ(sentMessages(), std::vector<SentMessage>{c.message}) << c.version;
+        EXPECT_EQ(sentMessages(), std::vector<ReportedMessage>{c.message}) << c.version;
     }
     clearMessages();
     json noVersion = {{"Version", 3}};
@@ -317,10 +317,10 @@ TEST_F(ProjectFileTest, RefusedFilesChangeNothing)
         std::string fileName;
         std::string content; // empty: no file at all
         int status;
-        SentMessage message;
+        ReportedMessage message;
     };
-    const SentMessage notRead{Error, "Loading Project", "Could not load project file."};
-    const SentMessage notProject{Error, "Loading Project", "Project File does not seem to contain project data."};
+    const ReportedMessage notRead{Error, "Loading Project", "Could not load project file."};
+    const ReportedMessage notProject{Error, "Loading Project", "Project File does not seem to contain project data."};
     const Case cases[] = {
         {"missing.json", "", FileLoadFailed, notRead},
         {"trailing comma.json", "{\"Asset Type\": \"Project\", \"Version\": \"Alpha\",}", FileLoadFailed, notRead},
@@ -368,11 +368,11 @@ TEST_F(ProjectFileTest, FaultyMembersAreReportedAndTheRestIsRead)
 
     EXPECT_TRUE(loadProject(projectsDirectory(), "faulty.json"));
 
-    std::vector<SentMessage> expected = {
+    std::vector<ReportedMessage> expected = {
         {Warning, "Loading Project", "Could not find parameter in project file: Glow Scale"},
         {Warning, "Loading Project", "Parameter is not a JSON object: Aperture Blades"},
     };
-    std::vector<SentMessage> problems = sentProblems();
+    std::vector<ReportedMessage> problems = sentProblems();
     std::sort(problems.begin(), problems.end(), [](const auto& a, const auto& b) { return a.text < b.text; });
     EXPECT_EQ(problems, expected);
     EXPECT_EQ(projectParameterOf<int>("Aperture Blades")->value, 4);
@@ -391,9 +391,9 @@ TEST_F(ProjectFileTest, OutOfRangeValuesAreClampedOneWarningEach)
 
     EXPECT_TRUE(loadProject(projectsDirectory(), "wild.json"));
 
-    std::vector<SentMessage> problems = sentProblems();
+    std::vector<ReportedMessage> problems = sentProblems();
     EXPECT_EQ(problems.size(), 4u);
-    for (const SentMessage& problem : problems)
+    for (const ReportedMessage& problem : problems)
         EXPECT_EQ(problem.level, Warning) << problem;
     EXPECT_EQ(projectParameterOf<int>("Aperture Blades")->value, 11);
     EXPECT_EQ(projectParameterOf<float>("Glow Brightness")->value, 0.0f);
@@ -413,7 +413,7 @@ TEST_F(ProjectFileTest, SavingWithoutAProjectDirectoryWritesNothing)
         saveProject();
 
         EXPECT_EQ(sentMessages(),
-                  (std::vector<SentMessage>{{Error, "Saving Project", "Project path is not set or not a directory."}}))
+                  (std::vector<ReportedMessage>{{Error, "Saving Project", "Project path is not set or not a directory."}}))
             << directory;
         EXPECT_EQ(state.lastFileOperation, FileLoaded);
     }

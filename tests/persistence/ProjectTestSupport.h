@@ -16,39 +16,39 @@
 #include <string>
 #include <vector>
 
-struct SentMessage {
+struct ReportedMessage {
     int level;
     std::string title;
     std::string text;
-    bool operator==(const SentMessage&) const = default;
+    bool operator==(const ReportedMessage&) const = default;
 };
 
-inline std::ostream& operator<<(std::ostream& out, const SentMessage& message)
+inline std::ostream& operator<<(std::ostream& out, const ReportedMessage& message)
 {
     return out << "{" << message.level << ", \"" << message.title << "\", \"" << message.text << "\"}";
 }
 
-inline std::vector<SentMessage> sentMessages()
+inline std::vector<ReportedMessage> sentMessages()
 {
-    std::vector<SentMessage> result;
+    std::vector<ReportedMessage> result;
     for (const auto& message : getMessages())
         result.push_back({message->getLevel(), message->getTitle(), message->getText()});
     return result;
 }
 
 // Messages of level Warning and above: what a clean load must not produce.
-inline std::vector<SentMessage> sentProblems()
+inline std::vector<ReportedMessage> sentProblems()
 {
-    std::vector<SentMessage> result;
-    for (const SentMessage& message : sentMessages())
+    std::vector<ReportedMessage> result;
+    for (const ReportedMessage& message : sentMessages())
         if (message.level >= Warning)
             result.push_back(message);
     return result;
 }
 
-inline bool wasSent(const SentMessage& wanted)
+inline bool wasSent(const ReportedMessage& wanted)
 {
-    for (const SentMessage& message : sentMessages())
+    for (const ReportedMessage& message : sentMessages())
         if (message == wanted)
             return true;
     return false;

@@ -48,7 +48,7 @@ TEST_F(TemplatesTest, OnlyJsonPresetsBecomeTemplates)
     // Halo was stored hidden; making it visible is a recorded edit.
     ASSERT_EQ(undoStack.size(), 1u);
     EXPECT_EQ(undoStack.back()->getParameter(), ParameterVariant(ghostTemplates[0]->visibility));
-    for (const SentMessage& message : sentMessages()) {
+    for (const ReportedMessage& message : sentMessages()) {
         EXPECT_EQ(message.text.find("README"), std::string::npos) << message;
         EXPECT_EQ(message.text.find("Ring"), std::string::npos) << message;
     }
@@ -87,7 +87,7 @@ TEST_F(TemplatesTest, EmptyFoldersAreReported)
     EXPECT_TRUE(ghostTemplates.empty());
     EXPECT_TRUE(ghostGroupTemplates.empty());
     EXPECT_EQ(selectedTemplate()->value, 0);
-    std::vector<SentMessage> expected = {
+    std::vector<ReportedMessage> expected = {
         {Warning, "Ghost templates", "No ghost templates found, are they in the presets folder?"},
         {Warning, "Ghost group templates", "No ghost group templates found, are they in the presets folder?"},
     };
@@ -125,12 +125,12 @@ TEST_F(TemplatesTest, VanishedFolderIsReportedAndLeavesTheListEmpty)
 
     EXPECT_TRUE(ghostTemplates.empty());
     EXPECT_EQ(ghostGroupTemplates.size(), 2u);
-    std::vector<SentMessage> problems = sentProblems();
+    std::vector<ReportedMessage> problems = sentProblems();
     ASSERT_GE(problems.size(), 2u);
     EXPECT_EQ(problems[0].level, Error);
     EXPECT_EQ(problems[0].title, "Ghost templates");
     EXPECT_NE(problems[0].text.find(ghostsPresetsDirectory.string()), std::string::npos);
     EXPECT_EQ(problems[1],
-              (SentMessage{Warning, "Ghost templates", "No ghost templates found, are they in the presets folder?"}));
+              (ReportedMessage{Warning, "Ghost templates", "No ghost templates found, are they in the presets folder?"}));
 }
 } // namespace
