@@ -35,7 +35,7 @@ protected:
 
     std::filesystem::path preferencesFile() const { return configDirectory / "preferences.json"; }
 
-    void writePreferences(const json& object) const { writeFileText(preferencesFile(), object.dump(4) + "\n"); }
+    void writePreferences(const json& object) const { writeWholeFile(preferencesFile(), object.dump(4) + "\n"); }
 };
 
 TEST_F(PreferencesTest, SavedFileHolds22SortedMembers)
@@ -43,7 +43,7 @@ TEST_F(PreferencesTest, SavedFileHolds22SortedMembers)
     savePreferences();
 
     EXPECT_EQ(sentMessages(), (std::vector<ReportedMessage>{{Info, "Preferences", "Preferences saved."}}));
-    std::string text = readFileText(preferencesFile());
+    std::string text = readWholeFile(preferencesFile());
     json object = json::parse(text);
     ASSERT_EQ(object.size(), 22u);
     EXPECT_EQ(object["Asset Type"], "Preferences");
@@ -140,7 +140,7 @@ TEST_F(PreferencesTest, RefusedFilesChangeNothing)
          {Error, "Loading preferences", "Could not load preferences file."}},
     };
     for (const Case& c : cases) {
-        writeFileText(preferencesFile(), c.content);
+        writeWholeFile(preferencesFile(), c.content);
         clearMessages();
 
         EXPECT_FALSE(loadPreferences()) << c.name;
@@ -155,7 +155,7 @@ TEST_F(PreferencesTest, RefusedFilesChangeNothing)
 TEST_F(PreferencesTest, FaultyMemberIsReportedAndTheRestIsRead)
 {
     savePreferences();
-    json object = json::parse(readFileText(preferencesFile()));
+    json object = json::parse(readWholeFile(preferencesFile()));
     object["Ghost Selection Columns"] = "four";
     object["Interface Scale"]["value"]["float"] = 0.75;
     writePreferences(object);

@@ -98,17 +98,19 @@ protected:
         state.projectName = "Untitled.json";
     }
 
-    json goldenJson() const { return json::parse(readFileText(goldenProject)); }
+    json goldenJson() const { return json::parse(readWholeFile(goldenProject)); }
 
     void writeProject(const std::string& fileName, const json& project) const
     {
-        writeFileText(projectsDirectory() / fileName, project.dump(4) + "\n");
+        writeWholeFile(projectsDirectory() / fileName, project.dump(4) + "\n");
     }
 };
 
 TEST_F(ProjectFileTest, SavedFileHolds88SortedMembersInTheFileLayout)
 {
+    giveDefaultValues(pipelineParameterManager->collectParameters());
     projectParameterOf<OutputSelection>("Output Selection")->setValueUnrecorded(OutputGlow);
+    projectParameterOf<PrecisionType>("Glow Precision")->setFavoriteUnrecorded(true);
     projectParameterOf<LinkedPair<int>>("Project Resolution")->setValueUnrecorded(LinkedPair<int>(800, 600, true));
     auto ghostsList = projectParameterOf<GhostGroup>("Ghosts List");
     GhostGroup group("Layout Group");
@@ -120,7 +122,7 @@ TEST_F(ProjectFileTest, SavedFileHolds88SortedMembersInTheFileLayout)
     EXPECT_TRUE(wasSent({Info, "Saving Project", "Project saved."}));
     EXPECT_EQ(getAppState().lastFileOperation, FileSaved);
     EXPECT_FALSE(std::filesystem::exists(projectsDirectory() / "Untitled.json.json"));
-    std::string text = readFileText(projectsDirectory() / "Untitled.json");
+    std::string text = readWholeFile(projectsDirectory() / "Untitled.json");
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.rfind("{\n    \"ACES a\": {\n        \"Version\": \"Alpha\",\n        \"favorited\": ", 0), 0u);
     EXPECT_EQ(text.substr(text.size() - 3), "\n}\n");
@@ -237,7 +239,7 @@ TEST_F(ProjectFileTest, GoldenProjectIsReadAndRewrittenByteForByte)
 
     getAppState().projectName = "rewritten";
     saveProject();
-    EXPECT_EQ(readFileText(projectsDirectory() / "rewritten.json"), readFileText(goldenProject));
+    EXPECT_EQ(readWholeFile(projectsDirectory() / "rewritten.json"), readWholeFile(goldenProject));
 }
 
 TEST_F(ProjectFileTest, BravoProjectReportsTheUpdateChainAndIsStillRead)
@@ -333,7 +335,7 @@ TEST_F(ProjectFileTest, RefusedFilesChangeNothing)
     auto blades = projectParameterOf<int>("Aperture Blades");
     for (const Case& c : cases) {
         if (!c.content.empty())
-            writeFileText(projectsDirectory() / c.fileName, c.content);
+            writeWholeFile(projectsDirectory() / c.fileName, c.content);
         blades->setValueUnrecorded(4);
         leaveHistory();
         std::size_t undoCount = undoStack.size();
@@ -403,7 +405,7 @@ TEST_F(ProjectFileTest, OutOfRangeValuesAreClampedOneWarningEach)
 
 TEST_F(ProjectFileTest, SavingWithoutAProjectDirectoryWritesNothing)
 {
-    writeFileText(root / "not a directory", "x");
+    writeWholeFile(root / "not a directory", "x");
     for (const std::filesystem::path& directory : {std::filesystem::path(), root / "not a directory", root / "gone"}) {
         AppState& state = getAppState();
         state.projectDirectory = directory;
@@ -425,7 +427,7 @@ TEST_F(ProjectFileTest, FailedSaveKeepsThePreviousFile)
 {
     getAppState().projectName = "Keep";
     saveProject();
-    const std::string previous = readFileText(projectsDirectory() / "Keep.json");
+    const std::string previous = readWholeFile(projectsDirectory() / "Keep.json");
     ASSERT_GT(previous.size(), 8192u);
     auto flareName = projectParameterOf<std::string>("Override Flare Name");
 
@@ -438,7 +440,7 @@ TEST_F(ProjectFileTest, FailedSaveKeepsThePreviousFile)
     }
     EXPECT_TRUE(wasSent({Warning, "Saving Project", "Could not save project."}));
     EXPECT_EQ(getAppState().lastFileOperation, FileSaveFailed);
-    EXPECT_EQ(readFileText(projectsDirectory() / "Keep.json"), previous);
+    EXPECT_EQ(readWholeFile(projectsDirectory() / "Keep.json"), previous);
     EXPECT_EQ(filesIn(projectsDirectory()), 1u);
 
     // Text that is not UTF-8 cannot be written at all.
@@ -446,7 +448,7 @@ TEST_F(ProjectFileTest, FailedSaveKeepsThePreviousFile)
     clearMessages();
     saveProject();
     EXPECT_TRUE(wasSent({Warning, "Saving Project", "Could not save project."}));
-    EXPECT_EQ(readFileText(projectsDirectory() / "Keep.json"), previous);
+    EXPECT_EQ(readWholeFile(projectsDirectory() / "Keep.json"), previous);
     EXPECT_EQ(filesIn(projectsDirectory()), 1u);
 }
 

@@ -6,13 +6,12 @@
 #include "core/Messages.h"
 #include "core/Paths.h"
 #include "parameters/ParameterManagers.h"
+#include "parameters/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,40 +53,21 @@ inline bool wasSent(const ReportedMessage& wanted)
     return false;
 }
 
-inline std::string readFileText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void writeFileText(const std::filesystem::path& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-// Each test works in a runtime tree of its own under the build's test output,
-// with the catalogues made once per process.
+// Each test works in a runtime tree of its own, with a clean history and the
+// catalogues made once per process.
 class ProjectTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setMessageBoxSink([](const std::string&, const std::string&, int) {});
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        root = std::filesystem::path(GLIMMERDROME_TEST_OUTPUT) / "projects" / name;
-        std::filesystem::remove_all(root);
-        for (const char* dir : {"presets/ghosts", "presets/ghostGroups", "config", "projects"})
-            std::filesystem::create_directories(root / dir);
-        setupPaths(root);
+        resetParameterState();
+        root = temporaryRoot.path;
+        std::filesystem::create_directories(projectsDirectory());
         createParameterManagers();
         clearMessages();
     }
 
     std::filesystem::path projectsDirectory() const { return root / "projects"; }
 
+    TemporaryRoot temporaryRoot;
     std::filesystem::path root;
 };

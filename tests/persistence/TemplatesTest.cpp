@@ -37,6 +37,7 @@ protected:
 TEST_F(TemplatesTest, OnlyJsonPresetsBecomeTemplates)
 {
     copyFixtures();
+    selectedTemplate()->setValueUnrecorded(0);
     undoStack.clear();
 
     loadTemplates();
