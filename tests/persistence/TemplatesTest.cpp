@@ -4,6 +4,8 @@
 #include "parameters/ParameterChange.h"
 #include "persistence/Templates.h"
 
+#include <nlohmann/json.hpp>
+
 #include <set>
 
 namespace {
@@ -63,6 +65,46 @@ TEST_F(TemplatesTest, OnlyJsonPresetsBecomeTemplates)
     EXPECT_EQ(ghostGroupTemplates[1]->getName(), "Pair");
     ASSERT_EQ(ghostGroupTemplates[1]->size(), 2u);
     EXPECT_FALSE(ghostGroupTemplates[1]->getGhost(1)->visibility->value);
+}
+
+TEST_F(TemplatesTest, BadPresetsAreReportedAndNeverStopTheLoad)
+{
+    using nlohmann::json;
+    json streak = json::parse(readWholeFile(templateFixtures / "ghosts" / "Streak.json"));
+    json future = streak;
+    future["Version"] = "Bravo";
+    future["Ghost Name"]["value"]["string"] = "Future";
+    json wild = streak;
+    wild["Ghost Name"]["value"]["string"] = "Wild";
+    wild["Ghost Distance"]["value"]["float"] = 7.5;
+    json project = streak;
+    project["Asset Type"] = "Project";
+    writeWholeFile(ghostsPresetsDirectory / "Broken.json", "{\"Asset Type\": \"Ghost\",");
+    writeWholeFile(ghostsPresetsDirectory / "Future.json", future.dump(4));
+    writeWholeFile(ghostsPresetsDirectory / "Project.json", project.dump(4));
+    writeWholeFile(ghostsPresetsDirectory / "Wild.json", wild.dump(4));
+    json futureGroup = json::parse(readWholeFile(templateFixtures / "ghostGroups" / "Pair.json"));
+    futureGroup["Version"] = "Bravo";
+    writeWholeFile(ghostGroupsPresetsDirectory / "Future group.json", futureGroup.dump(4));
+
+    loadTemplates();
+
+    // A preset of another version is refused inside: a default ghost remains.
+    ASSERT_EQ(templateNames(), (std::vector<std::string>{"Ghost Template", "Wild"}));
+    EXPECT_EQ(ghostTemplates[0]->distance->value, 1.0f);
+    EXPECT_EQ(ghostTemplates[1]->distance->value, 1.0f);
+    EXPECT_TRUE(wasSent({Error, "Ghost Deserialization", "Could not load ghost from file: Broken.json"}));
+    EXPECT_TRUE(wasSent({Error, "Ghost Deserialization", "Ghost seems to be from the future."}));
+    EXPECT_TRUE(wasSent({Error, "Ghost Deserialization", "File 'Project.json' does not seem to contain Ghost data."}));
+    EXPECT_TRUE(wasSent({Success, "Ghost templates", "Loaded 2 ghost templates."}));
+    int clamped = 0;
+    for (const ReportedMessage& message : sentProblems())
+        clamped += message.level == Warning && message.text.find("Ghost Distance") != std::string::npos;
+    EXPECT_EQ(clamped, 1);
+
+    ASSERT_EQ(ghostGroupTemplates.size(), 1u);
+    EXPECT_EQ(ghostGroupTemplates[0]->size(), 0u);
+    EXPECT_TRUE(wasSent({Error, "Ghost Group Deserialization", "Ghost Group seems to be from the future."}));
 }
 
 TEST_F(TemplatesTest, SelectedTemplateIsKeptInsideTheList)
