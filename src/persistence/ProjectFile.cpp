@@ -15,14 +15,14 @@ const char* const loadTitle = "Loading Project";
 // A chain of conversions never needs this many steps; more means a cycle.
 constexpr int maximumUpdateSteps = 12;
 
-// The name a loaded project is saved under again: the file name without its
-// last extension.
 bool versionIs(const Json& project, const char* version)
 {
     auto member = project.find("Version");
     return member != project.end() && member->is_string() && *member == version;
 }
 
+// The name a loaded project is saved under again: the file name without its
+// last extension.
 std::string projectNameOf(const std::string& fileName)
 {
     std::size_t dot = fileName.rfind('.');
