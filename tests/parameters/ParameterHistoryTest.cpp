@@ -16,9 +16,15 @@ protected:
 };
 
 template <class T>
-const T& previousOf(const std::shared_ptr<ParameterChange>& change)
+T previousOf(const std::shared_ptr<ParameterChange>& change)
 {
-    return change->previousAs<T>();
+    return *change->previousAs<T>();
+}
+
+template <class T>
+T newOf(const std::shared_ptr<ParameterChange>& change)
+{
+    return *change->newAs<T>();
 }
 
 } // namespace
@@ -69,7 +75,7 @@ TEST_F(ParameterHistoryTest, DraggingThroughValuesLeavesOneRecord)
         slider->setValue(value);
     ASSERT_EQ(undoStack.size(), 1u);
     EXPECT_EQ(previousOf<int>(undoStack.back()), 0);
-    EXPECT_EQ(undoStack.back()->newAs<int>(), 3);
+    EXPECT_EQ(newOf<int>(undoStack.back()), 3);
     undo();
     EXPECT_EQ(slider->value, 0);
 }
@@ -91,7 +97,7 @@ TEST_F(ParameterHistoryTest, DraggingBackToTheStartLeavesNoRecord)
     ASSERT_EQ(undoStack.size(), 1u);
     EXPECT_EQ(undoStack.back()->getId(), id);
     EXPECT_EQ(previousOf<int>(undoStack.back()), -1);
-    EXPECT_EQ(undoStack.back()->newAs<int>(), 0);
+    EXPECT_EQ(newOf<int>(undoStack.back()), 0);
 }
 
 TEST_F(ParameterHistoryTest, InterleavedEditsAndFavouritesDoNotMerge)
@@ -109,7 +115,7 @@ TEST_F(ParameterHistoryTest, InterleavedEditsAndFavouritesDoNotMerge)
     a->setValue(4);
     ASSERT_EQ(undoStack.size(), 3u);
     EXPECT_EQ(previousOf<int>(undoStack[1]), 3);
-    EXPECT_EQ(undoStack[1]->newAs<int>(), 3);
+    EXPECT_EQ(newOf<int>(undoStack[1]), 3);
     EXPECT_FALSE(undoStack[1]->getPreviousFavorite());
     EXPECT_TRUE(undoStack[1]->getNewFavorite());
     EXPECT_EQ(previousOf<int>(undoStack[2]), 3);
@@ -148,7 +154,7 @@ TEST_F(ParameterHistoryTest, FavouriteChangesAreRecordedWithoutRenderOrRedoLoss)
     EXPECT_EQ(redoStack.size(), 1u);
     ASSERT_EQ(undoStack.size(), 1u);
     EXPECT_EQ(previousOf<int>(undoStack.back()), 2);
-    EXPECT_EQ(undoStack.back()->newAs<int>(), 2);
+    EXPECT_EQ(newOf<int>(undoStack.back()), 2);
     ASSERT_EQ(favoriteParameters.size(), 1u);
 
     // Undoing leaves the value alone and only takes the mark away.

@@ -210,4 +210,10 @@ TEST_F(ValueJsonTest, EnumerationFailures)
     EXPECT_EQ(messages[0].title, "Enumeration to Name");
     EXPECT_EQ(messages[0].text, "Enum value 9 is out of range for Enum enum DispersionType!");
     EXPECT_EQ(messages[1].text, "Enum value -1 is out of range for Enum enum DispersionType!");
+
+    EXPECT_EQ(enumerationToName(OverrideLensDirtDefocus), "Lens Dirt Defocus");
+    EXPECT_EQ(enumerationToName(static_cast<OverridableTextures>(6)), "Out of Range");
+    messages = takeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Enum value 6 is out of range for Enum enum OverridableTextures!");
 }
