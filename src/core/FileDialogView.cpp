@@ -71,8 +71,10 @@ FileDialogView::State FileDialogView::drawFrame()
         ImGui::OpenPopup(overwritePopup);
         openOverwritePopup_ = false;
     }
+    // The key that answers the question must not act on the dialog as well.
+    bool questionWasOpen = askOverwrite_;
     drawOverwriteQuestion();
-    if (!askOverwrite_)
+    if (!questionWasOpen && !askOverwrite_)
         handleKeys();
     ImGui::End();
     return state_;
