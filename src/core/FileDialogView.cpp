@@ -50,6 +50,7 @@ FileDialogView::State FileDialogView::drawFrame()
     if (state_ != State::Open)
         return state_;
     syncField();
+    itemRects_.clear();
     // Backspace climbs only from a field that was already empty, not from the one it just emptied.
     fieldEmptyBefore_ = field_.empty();
 
@@ -96,10 +97,12 @@ void FileDialogView::drawToolbar()
     ImGui::BeginDisabled(atTop);
     if (ImGui::Button("Up"))
         apply(model_.goUp() ? FileDialogOutcome::EnteredFolder : FileDialogOutcome::Nothing, true);
+    recordItem("button:Up");
     ImGui::EndDisabled();
     ImGui::SameLine();
     if (ImGui::Button("Refresh"))
         model_.refresh();
+    recordItem("button:Refresh");
     ImGui::SameLine();
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(model_.directory().string().c_str());
@@ -134,6 +137,8 @@ void FileDialogView::drawEntries(float height)
             if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
                 activated = i;
         }
+        if (ImGui::IsItemVisible())
+            recordItem("entry:" + entry.name);
         if (entry.isDirectory)
             ImGui::PopStyleColor();
         if (selected && scrollToSelection_) {
@@ -158,6 +163,7 @@ int FileDialogView::fieldCallback(ImGuiInputTextCallbackData* data)
     auto* view = static_cast<FileDialogView*>(data->UserData);
     if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways && view->replaceFieldText_) {
         view->replaceFieldText_ = false;
+        view->fieldReplaced_ = true;
         data->DeleteChars(0, data->BufTextLen);
         data->InsertChars(0, view->model_.fileName().c_str());
         // Selected, so that typing replaces the name a click put there.
@@ -182,9 +188,14 @@ void FileDialogView::drawFooter()
     // The field holds the keyboard whenever nothing else does, so typing always lands in it.
     if (!ImGui::IsAnyItemActive() && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup) && !askOverwrite_)
         ImGui::SetKeyboardFocusHere();
-    ImGui::InputText("##fileName", &field_, ImGuiInputTextFlags_CallbackAlways, &FileDialogView::fieldCallback, this);
-    replaceFieldText_ = replaceFieldText_ && !ImGui::IsItemActive();
-    if (field_ != model_.fileName()) {
+    // A click in the list earlier in this frame may have put a new name in.
+    syncField();
+    fieldReplaced_ = false;
+    bool edited = ImGui::InputText("##fileName", &field_, ImGuiInputTextFlags_CallbackAlways,
+                                   &FileDialogView::fieldCallback, this);
+    recordItem("field:fileName");
+    replaceFieldText_ = replaceFieldText_ && ImGui::IsItemActive();
+    if (edited && !fieldReplaced_) {
         model_.setFileName(field_);
         listInUse_ = false;
     }
@@ -201,6 +212,7 @@ void FileDialogView::drawFooter()
             }
             ImGui::EndCombo();
         }
+        recordItem("combo:filter");
     }
 
     if (!model_.errorText().empty())
@@ -214,9 +226,11 @@ void FileDialogView::drawFooter()
                          style.ItemSpacing.x);
     if (ImGui::Button(acceptLabel, ImVec2(buttonWidth, 0.0f)))
         accept();
+    recordItem(std::string("button:") + acceptLabel);
     ImGui::SameLine();
     if (ImGui::Button("Cancel", ImVec2(buttonWidth, 0.0f)))
         state_ = State::Cancelled;
+    recordItem("button:Cancel");
 }
 
 void FileDialogView::drawOverwriteQuestion()
@@ -232,8 +246,10 @@ void FileDialogView::drawOverwriteQuestion()
     ImGui::TextUnformatted("Do you want to replace it?");
     ImGui::Spacing();
     bool yes = ImGui::Button("Yes", ImVec2(90.0f, 0.0f));
+    recordItem("button:Yes");
     ImGui::SameLine();
     bool no = ImGui::Button("No", ImVec2(90.0f, 0.0f));
+    recordItem("button:No");
     yes = yes || keyPressed(ImGuiKey_Enter, false) || keyPressed(ImGuiKey_KeyPadEnter, false) ||
           scancodePressed(SDL_SCANCODE_Y);
     no = no || keyPressed(ImGuiKey_Escape, false) || scancodePressed(SDL_SCANCODE_N);
@@ -243,6 +259,13 @@ void FileDialogView::drawOverwriteQuestion()
         ImGui::CloseCurrentPopup();
     }
     ImGui::EndPopup();
+}
+
+void FileDialogView::recordItem(const std::string& key)
+{
+    ImVec2 min = ImGui::GetItemRectMin();
+    ImVec2 max = ImGui::GetItemRectMax();
+    itemRects_[key] = {min.x, min.y, max.x, max.y};
 }
 
 void FileDialogView::handleKeys()

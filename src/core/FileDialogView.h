@@ -10,11 +10,22 @@
 #include "core/FileDialog.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 class FileDialogView {
 public:
     enum class State { Open, Accepted, Cancelled };
+
+    // Where an item was drawn in the last frame, in window pixels.
+    struct ItemRect {
+        float left = 0.0f;
+        float top = 0.0f;
+        float right = 0.0f;
+        float bottom = 0.0f;
+        float centerX() const { return (left + right) * 0.5f; }
+        float centerY() const { return (top + bottom) * 0.5f; }
+    };
 
     explicit FileDialogView(const FileDialogRequest& request);
 
@@ -25,6 +36,9 @@ public:
     const std::filesystem::path& result() const { return model_.chosenPath(); }
     const FileDialogModel& model() const { return model_; }
     bool isAskingOverwrite() const { return askOverwrite_; }
+    // Keys: "entry:<name>", "button:<label>", "field:fileName", "combo:filter",
+    // for whoever drives the dialog from outside (synthetic input in tests).
+    const std::map<std::string, ItemRect>& itemRects() const { return itemRects_; }
 
 private:
     void drawToolbar();
@@ -35,16 +49,19 @@ private:
     void accept();
     void apply(FileDialogOutcome outcome, bool fromList);
     void syncField();
+    void recordItem(const std::string& key);
     static int fieldCallback(struct ImGuiInputTextCallbackData* data);
 
     FileDialogModel model_;
     std::string field_;
     uint64_t fieldRevision_ = 0;
     bool replaceFieldText_ = false;
+    bool fieldReplaced_ = false;
     bool fieldEmptyBefore_ = false;
     bool listInUse_ = false;
     bool scrollToSelection_ = false;
     bool askOverwrite_ = false;
     bool openOverwritePopup_ = false;
     State state_ = State::Open;
+    std::map<std::string, ItemRect> itemRects_;
 };

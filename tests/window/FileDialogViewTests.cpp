@@ -78,6 +78,22 @@ protected:
         settle(view, 2);
     }
 
+    void click(FileDialogView& view, const std::string& item, int clicks = 1)
+    {
+        auto found = view.itemRects().find(item);
+        ASSERT_NE(found, view.itemRects().end()) << item << " is not on screen";
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = ImVec2(found->second.centerX(), found->second.centerY());
+        frame(view); // hover first, as a real pointer would
+        for (int i = 0; i < clicks; ++i) {
+            io.MouseDown[0] = true;
+            frame(view);
+            io.MouseDown[0] = false;
+            frame(view);
+        }
+        settle(view, 2);
+    }
+
     ImGuiContext* previous = nullptr;
     ImGuiContext* context = nullptr;
     ScratchFolder scratch;
@@ -173,4 +189,42 @@ TEST_F(FileDialogViewTest, EscapeCancels)
     settle(view);
     press(view, SDL_SCANCODE_ESCAPE);
     EXPECT_EQ(view.state(), FileDialogView::State::Cancelled);
+}
+
+TEST_F(FileDialogViewTest, MouseOpensFoldersAndFiles)
+{
+    fs::path inner = scratch.file("looks/glow.json");
+    scratch.file("looks/other.json");
+    FileDialogView view({FileDialogMode::Open, scratch.path(), "", {}});
+    settle(view);
+    click(view, "entry:looks"); // one click only selects a folder
+    EXPECT_EQ(view.model().directory(), scratch.path());
+    EXPECT_EQ(view.model().entries()[view.model().selection()].name, "looks");
+    click(view, "entry:looks", 2);
+    ASSERT_EQ(view.model().directory(), scratch.path() / "looks");
+    click(view, "entry:glow.json");
+    EXPECT_EQ(view.model().fileName(), "glow.json");
+    EXPECT_EQ(view.state(), FileDialogView::State::Open);
+    click(view, "button:Open");
+    ASSERT_EQ(view.state(), FileDialogView::State::Accepted);
+    EXPECT_EQ(view.result(), inner);
+}
+
+TEST_F(FileDialogViewTest, MouseAnswersTheOverwriteQuestion)
+{
+    fs::path existing = scratch.file("flare.json");
+    FileDialogView view({FileDialogMode::Save, scratch.path(), "", {}});
+    settle(view);
+    click(view, "entry:flare.json");
+    click(view, "button:Save");
+    ASSERT_TRUE(view.isAskingOverwrite());
+    click(view, "button:No");
+    EXPECT_FALSE(view.isAskingOverwrite());
+    EXPECT_EQ(view.state(), FileDialogView::State::Open);
+    click(view, "button:Save");
+    click(view, "button:Yes");
+    ASSERT_EQ(view.state(), FileDialogView::State::Accepted);
+    EXPECT_EQ(view.result(), existing);
+    click(view, "button:Cancel"); // a finished dialog stays finished
+    EXPECT_EQ(view.state(), FileDialogView::State::Accepted);
 }
