@@ -81,7 +81,8 @@ struct AppState {
     std::filesystem::path projectDirectory;
     int64_t lastUndoRedoTime = currentTimeTicks();
     int32_t lastFileOperation = FileSaved;
-    int64_t lastFileOperationTime = currentTimeTicks();
+    // The same construction time as lastUndoRedoTime, read once.
+    int64_t lastFileOperationTime = lastUndoRedoTime;
     std::shared_ptr<Ghost> ghostToSave;
     std::shared_ptr<Ghost> ghostToDelete;
     bool developerOptions = false;

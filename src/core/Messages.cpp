@@ -7,6 +7,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -16,6 +18,7 @@ namespace {
 
 constexpr size_t messageLimit = 200;
 constexpr const char* boxCaption = "Glimmerdrome 1.1.0";
+constexpr const char* colorReset = "\x1b[0m";
 
 struct MessageList {
     std::mutex mutex;
@@ -25,10 +28,11 @@ struct MessageList {
     MessageBoxSink sink;
 };
 
+// Never destroyed: objects torn down at process exit may still report.
 MessageList& messageList()
 {
-    static MessageList list;
-    return list;
+    static MessageList* list = new MessageList;
+    return *list;
 }
 
 // Titles and texts carry outside text (file names, driver messages) to an
@@ -44,15 +48,24 @@ std::string printable(const std::string& text)
     return out;
 }
 
+// The C library's ctime form, "Www Mmm dd hh:mm:ss yyyy", in local time;
+// written out by hand so that no locale changes the names.
 std::string ctimeText(int64_t seconds, bool keepNewline)
 {
+    static constexpr const char* weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     time_t t = static_cast<time_t>(seconds);
-    char buffer[64] = {};
     struct tm local {};
-    localtime_r(&t, &local);
-    // The standard ctime form: "Www Mmm dd hh:mm:ss yyyy\n".
-    strftime(buffer, sizeof buffer, "%a %b %e %H:%M:%S %Y", &local);
-    std::string text = buffer;
+    std::string text = "unknown time";
+    if (localtime_r(&t, &local) && local.tm_wday >= 0 && local.tm_wday < 7 && local.tm_mon >= 0 &&
+        local.tm_mon < 12) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.3s %.3s%3d %.2d:%.2d:%.2d %lld", weekdays[local.tm_wday],
+                      months[local.tm_mon], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                      static_cast<long long>(local.tm_year) + 1900);
+        text = buffer;
+    }
     if (keepNewline)
         text += '\n';
     return text;
@@ -67,20 +80,20 @@ const char* levelColor(int level)
     case WarningPopup: return "\x1b[33m";
     case Error: return "\x1b[31m";
     case ErrorPopup: return "\x1b[1;31m";
-    default: return "\x1b[0m";
+    default: return colorReset;
     }
 }
 
-void defaultMessageBox(const std::string& text, const std::string& caption, int kind)
+void defaultMessageBox(const std::string& text, const std::string& caption, int kind, SDL_Window* owner)
 {
     // Without a display nothing can answer a modal box.
-    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) {
-        std::cerr << caption << ": " << printable(text) << std::endl;
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        std::cerr << printable(caption) + ": " + printable(text) + "\n" << std::flush;
         return;
     }
     Uint32 flags = kind == 1 ? SDL_MESSAGEBOX_WARNING : kind == 2 ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-    if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), getAppState().window) != 0)
-        std::cerr << caption << ": " << printable(text) << std::endl;
+    if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), owner) != 0)
+        std::cerr << printable(caption) + ": " + printable(text) + "\n" << std::flush;
 }
 
 } // namespace
@@ -97,12 +110,13 @@ std::string GlimmerdromeMessage::getLogLine() const
 
 std::string GlimmerdromeMessage::getConsoleLine() const
 {
-    return consoleTimestamp() + levelColor(level) + "(" + printable(title) + ") " + printable(text) + "\x1b[0m";
+    return consoleTimestamp() + levelColor(level) + "(" + printable(title) + ") " + printable(text) + colorReset;
 }
 
 void GlimmerdromeMessage::print() const
 {
-    std::cout << getConsoleLine() << std::endl;
+    // One write per line, so that lines from several threads never interleave.
+    std::cout << getConsoleLine() + "\n" << std::flush;
 }
 
 std::string consoleTimestamp()
@@ -139,6 +153,8 @@ void sendMessage(int level, std::string title, std::string text)
         list.messages.push_back(message);
         if (level > list.highestLevel)
             list.highestLevel = level;
+        // The text is recorded before the box opens, so a report raised while
+        // the box is being prepared cannot open the same box again.
         if (level == WarningPopup || level == ErrorPopup) {
             auto& shown = list.shownPopupTexts;
             if (std::find(shown.begin(), shown.end(), text) == shown.end()) {
@@ -149,11 +165,15 @@ void sendMessage(int level, std::string title, std::string text)
     }
     message->print();
 
-    std::string logPath = (logDirectory / getAppState().logFileName).string();
-    if (std::ifstream probe(logPath); probe.is_open() && probe.good()) {
-        probe.close();
-        std::ofstream log(logPath, std::ios::app);
-        log << message->getLogLine() << '\n';
+    // Until the paths are set there is no log directory, and a relative name
+    // would reach whatever folder the process happens to run in.
+    if (!logDirectory.empty()) {
+        std::string logPath = (logDirectory / getAppState().logFileName).string();
+        if (std::ifstream probe(logPath); probe.is_open() && probe.good()) {
+            probe.close();
+            std::ofstream log(logPath, std::ios::app);
+            log << message->getLogLine() + "\n";
+        }
     }
 
     if (showBox)
@@ -204,6 +224,9 @@ void setMessageBoxSink(MessageBoxSink sink)
 
 void showMessageBox(std::string text, std::string caption, int kind)
 {
+    // The owner lookup may itself report (and so re-enter here); no lock is
+    // held across it.
+    bool owned = nativeWindowHandle() != 0;
     MessageBoxSink sink;
     {
         MessageList& list = messageList();
@@ -213,5 +236,5 @@ void showMessageBox(std::string text, std::string caption, int kind)
     if (sink)
         sink(text, caption, kind);
     else
-        defaultMessageBox(text, caption, kind);
+        defaultMessageBox(text, caption, kind, owned ? getAppState().window : nullptr);
 }

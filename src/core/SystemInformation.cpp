@@ -6,6 +6,8 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cctype>
 #include <cstdint>
 #include <exception>
 #include <fstream>
@@ -155,7 +157,7 @@ void logAdminRights()
 
 void logSystemInformation()
 {
-    static bool done = false;
+    static std::atomic<bool> done = false;
     if (done)
         return;
     sendMessage(Info, "Version", "Glimmerdrome 1.1.0");

@@ -1,0 +1,173 @@
+#include "persistence/JsonFile.h"
+
+#include "core/AppState.h"
+#include "core/Messages.h"
+#include "core/Time.h"
+#include "persistence/AtomicFile.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
+bool isPlainFileName(std::string_view name)
+{
+    if (name == "." || name == "..")
+        return false;
+    if (name.find("..") != std::string_view::npos)
+        return false;
+    for (char c : name) {
+        auto byte = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+std::filesystem::path jsonFilePath(const std::filesystem::path& directory, const std::string& name)
+{
+    std::string stem = name.substr(0, name.find(".json"));
+    return directory / (stem + ".json");
+}
+
+bool serializeJson(const Json& value, int indent, std::string& out, std::string& failure)
+{
+    try {
+        out = value.dump(indent, ' ', false, Json::error_handler_t::strict);
+        return true;
+    } catch (const Json::exception& error) {
+        failure = error.what();
+        return false;
+    }
+}
+
+bool parseJsonText(std::string_view text, Json& out, std::string& failure)
+{
+    try {
+        out = Json::parse(text.begin(), text.end(), nullptr, true, false);
+        return true;
+    } catch (const Json::exception& error) {
+        failure = error.what();
+        return false;
+    }
+}
+
+const Json* findMember(const Json& data, const std::string& key)
+{
+    if (!data.is_object())
+        return nullptr;
+    auto member = data.find(key);
+    return member == data.end() ? nullptr : &*member;
+}
+
+bool jsonToFile(const Json& value, const std::filesystem::path& directory, const std::string& name)
+{
+    std::error_code error;
+    if (!std::filesystem::is_directory(directory, error)) {
+        sendMessage(Error, "JSON to File", "File path does not exist or is not a directory: " + directory.string());
+        return false;
+    }
+    if (!isPlainFileName(name)) {
+        sendMessage(Error, "JSON to File", "Refusing a file name that is not a plain file name: " + name);
+        return false;
+    }
+    const std::filesystem::path path = jsonFilePath(directory, name);
+    // The old file stays untouched until the new text exists in full.
+    std::string text;
+    std::string failure;
+    if (!serializeJson(value, 4, text, failure)) {
+        sendMessage(Error, "JSON to File", "Could not serialize JSON for file: " + path.string() + " (" + failure + ")");
+        return false;
+    }
+    text += '\n';
+    if (!writeFileAtomically(path, text, failure)) {
+        if (failure.rfind("create", 0) == 0)
+            sendMessage(Error, "JSON to File", "Could not create file: " + path.string());
+        else
+            sendMessage(Error, "JSON to File", "Could not write file: " + path.string() + " (" + failure + ")");
+        return false;
+    }
+    return true;
+}
+
+bool saveJsonFile(const Json& value, const std::filesystem::path& directory, const std::string& name)
+{
+    bool written = jsonToFile(value, directory, name);
+    AppState& state = getAppState();
+    state.lastFileOperation = written ? FileSaved : FileSaveFailed;
+    state.lastFileOperationTime = currentTimeTicks();
+    return written;
+}
+
+bool fileExists(const std::filesystem::path& directory, const std::string& name)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(directory / name, error);
+}
+
+bool readJsonFile(const std::filesystem::path& directory, const std::string& name, Json& target)
+{
+    if (!isPlainFileName(name)) {
+        sendMessage(Warning, "JSON from File", "Refusing a file name that is not a plain file name: " + name);
+        return false;
+    }
+    const std::filesystem::path path = directory / name;
+    if (!fileExists(directory, name)) {
+        sendMessage(Warning, "JSON from File", "File does not exist (or is a directory): " + path.string());
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file.is_open() || !file.good()) {
+        sendMessage(Warning, "JSON from File", "Could not open JSON file: " + path.string() + " properly.");
+        return false;
+    }
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    target.clear();
+    Json parsed;
+    std::string failure;
+    if (!parseJsonText(text, parsed, failure)) {
+        sendMessage(Error, "JSON from File", "Error: " + failure + " in file: " + name);
+        return false;
+    }
+    target = std::move(parsed);
+    if (target.is_null()) {
+        sendMessage(Warning, "JSON from File", "Could not parse JSON data from file (is null): " + path.string());
+        return false;
+    }
+    return true;
+}
+
+bool matchesAssetType(const std::string& expected, const Json& data)
+{
+    const Json* assetType = findMember(data, "Asset Type");
+    if (!assetType) {
+        sendMessage(Error, "Filetype Matching", "JSON data has no key: 'Asset Type'.");
+        return false;
+    }
+    if (!assetType->is_string()) {
+        sendMessage(Error, "Filetype Matching", "JSON data has a key: 'Asset Type' that is not a string.");
+        return false;
+    }
+    const std::string& stored = assetType->get_ref<const std::string&>();
+    if (stored != expected) {
+        sendMessage(Error, "Filetype Matching",
+                    "JSON data has a key: 'Asset Type', but its value '" + stored +
+                        "' doesnt match the required value '" + expected + "'.");
+        return false;
+    }
+    return true;
+}
+
+bool hasVersionKey(const Json& data)
+{
+    const Json* version = findMember(data, "Version");
+    if (!version) {
+        sendMessage(Error, "Version Key", "JSON data has no key: 'Version'.");
+        return false;
+    }
+    if (!version->is_string()) {
+        sendMessage(Error, "Version Key", "JSON data has a key: 'Version' that is not a string.");
+        return false;
+    }
+    return true;
+}
