@@ -1,10 +1,11 @@
 #include "core/WindowHost.h"
 
-#include "core/AppState.h"
 #include "core/Messages.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+
+#include <string>
 
 namespace {
 
@@ -19,38 +20,56 @@ WindowServicesState& windowServices()
     return state;
 }
 
-} // namespace
-
-void WindowHost::setOwner(NativeWindowHandle, NativeWindowHandle) {}
-
-void WindowHost::enableWindow(NativeWindowHandle, bool) {}
-
-void WindowHost::setForegroundWindow(NativeWindowHandle window)
+// Without a report: a window SDL cannot describe simply does not match.
+uintptr_t handleOf(SDL_Window* window)
 {
-    if (window.sdlWindow)
-        SDL_RaiseWindow(window.sdlWindow);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info))
+        return 0;
+    switch (info.subsystem) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    case SDL_SYSWM_X11: return static_cast<uintptr_t>(info.info.x11.window);
+#endif
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+    case SDL_SYSWM_WAYLAND: return reinterpret_cast<uintptr_t>(info.info.wl.surface);
+#endif
+    default: return 0;
+    }
 }
 
-void WindowHost::setDarkTitleBar(NativeWindowHandle, bool) {}
+} // namespace
 
-void RecordingWindowHost::setOwner(NativeWindowHandle owner, NativeWindowHandle window)
+void WindowHost::setOwner(uintptr_t, uintptr_t) {}
+
+void WindowHost::enableWindow(uintptr_t, bool) {}
+
+void WindowHost::setForegroundWindow(uintptr_t window)
+{
+    if (SDL_Window* sdlWindow = sdlWindowFromHandle(window))
+        SDL_RaiseWindow(sdlWindow);
+}
+
+void WindowHost::setDarkTitleBar(uintptr_t, bool) {}
+
+void RecordingWindowHost::setOwner(uintptr_t owner, uintptr_t window)
 {
     calls.push_back({WindowHostCallKind::SetOwner, window, owner, false});
 }
 
-void RecordingWindowHost::enableWindow(NativeWindowHandle window, bool enable)
+void RecordingWindowHost::enableWindow(uintptr_t window, bool enable)
 {
-    calls.push_back({WindowHostCallKind::EnableWindow, window, {}, enable});
+    calls.push_back({WindowHostCallKind::EnableWindow, window, 0, enable});
 }
 
-void RecordingWindowHost::setForegroundWindow(NativeWindowHandle window)
+void RecordingWindowHost::setForegroundWindow(uintptr_t window)
 {
-    calls.push_back({WindowHostCallKind::SetForegroundWindow, window, {}, false});
+    calls.push_back({WindowHostCallKind::SetForegroundWindow, window, 0, false});
 }
 
-void RecordingWindowHost::setDarkTitleBar(NativeWindowHandle window, bool dark)
+void RecordingWindowHost::setDarkTitleBar(uintptr_t window, bool dark)
 {
-    calls.push_back({WindowHostCallKind::SetDarkTitleBar, window, {}, dark});
+    calls.push_back({WindowHostCallKind::SetDarkTitleBar, window, 0, dark});
 }
 
 void setWindowHost(std::shared_ptr<WindowHost> host)
@@ -63,50 +82,47 @@ WindowHost& getWindowHost()
     return *windowServices().host;
 }
 
-NativeWindowHandle nativeWindowHandle()
+SDL_Window* sdlWindowFromHandle(uintptr_t handle)
 {
-    SDL_Window* window = getAppState().window;
-    if (!window)
-        return {};
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info)) {
-        sendMessage(ErrorPopup, "Debug", std::string("SDL_GetWindowWMInfo failed: ") + SDL_GetError());
-        return {};
+    if (handle == 0 || SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return nullptr;
+    // SDL numbers its windows from 1 upwards and keeps no list to walk.
+    constexpr Uint32 idLimit = 4096;
+    for (Uint32 id = 1; id <= idLimit; ++id) {
+        SDL_Window* window = SDL_GetWindowFromID(id);
+        if (window && handleOf(window) == handle)
+            return window;
     }
-    NativeWindowHandle handle{window, 0};
-#if defined(SDL_VIDEO_DRIVER_X11)
-    if (info.subsystem == SDL_SYSWM_X11)
-        handle.systemId = static_cast<uint64_t>(info.info.x11.window);
-#endif
-    return handle;
+    return nullptr;
 }
 
-void setWindowOwner(NativeWindowHandle owner, NativeWindowHandle window)
+void setWindowOwner(uintptr_t owner, uintptr_t window)
 {
+    SDL_Window* sdlOwner = sdlWindowFromHandle(owner);
+    SDL_Window* sdlWindow = sdlWindowFromHandle(window);
     // SDL can only make one of its own windows the owner of another.
-    if (owner.sdlWindow && window.sdlWindow) {
-        if (SDL_SetWindowModalFor(window.sdlWindow, owner.sdlWindow) != 0)
+    if (sdlOwner && sdlWindow) {
+        if (SDL_SetWindowModalFor(sdlWindow, sdlOwner) != 0)
             sendMessage(Warning, "Window Owner", std::string("Could not set the owner window: ") + SDL_GetError());
         return;
     }
     getWindowHost().setOwner(owner, window);
 }
 
-void enableWindow(NativeWindowHandle window, bool enable)
+void enableWindow(uintptr_t window, bool enable)
 {
     getWindowHost().enableWindow(window, enable);
 }
 
-void setForegroundWindow(NativeWindowHandle window)
+void setForegroundWindow(uintptr_t window)
 {
     getWindowHost().setForegroundWindow(window);
 }
 
 void setDarkTitleBar(bool light)
 {
-    NativeWindowHandle window = nativeWindowHandle();
-    if (!window)
+    uintptr_t window = nativeWindowHandle();
+    if (window == 0)
         return;
     windowServices().titleBarDark = !light;
     getWindowHost().setDarkTitleBar(window, !light);

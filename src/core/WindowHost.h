@@ -1,52 +1,41 @@
 #pragma once
-// The interface window's place among the windows of the desktop: its native
-// handle, its owner, enabling and raising windows, and the title-bar colour.
-// What SDL can do for a window of this process it does; everything that
-// concerns a window of a host program goes to the installed WindowHost.
+// The interface window among the other windows of the desktop: its owner,
+// enabling and raising windows, and the title-bar colour. Windows are named
+// by their window-system handles (nativeWindowHandle()). What SDL can do for
+// windows of this process it does; everything else goes to the installed
+// WindowHost, the program that hosts the interface window.
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 struct SDL_Window;
 
-// A window of this process carries its SDL window; a host's window carries
-// only the value the host gave us. systemId is the X11 id where there is one.
-struct NativeWindowHandle {
-    SDL_Window* sdlWindow = nullptr;
-    uint64_t systemId = 0;
-
-    explicit operator bool() const { return sdlWindow != nullptr || systemId != 0; }
-    bool operator==(const NativeWindowHandle&) const = default;
-};
-
-// The program hosting the interface window. The default host does nothing
-// for windows that are not SDL windows; test hosts record the calls.
+// The default host does nothing but raise SDL windows; test hosts record.
 class WindowHost {
 public:
     virtual ~WindowHost() = default;
-    virtual void setOwner(NativeWindowHandle owner, NativeWindowHandle window);
-    virtual void enableWindow(NativeWindowHandle window, bool enable);
-    virtual void setForegroundWindow(NativeWindowHandle window);
-    virtual void setDarkTitleBar(NativeWindowHandle window, bool dark);
+    virtual void setOwner(uintptr_t owner, uintptr_t window);
+    virtual void enableWindow(uintptr_t window, bool enable);
+    virtual void setForegroundWindow(uintptr_t window);
+    virtual void setDarkTitleBar(uintptr_t window, bool dark);
 };
 
 enum class WindowHostCallKind { SetOwner, EnableWindow, SetForegroundWindow, SetDarkTitleBar };
 
 struct WindowHostCall {
     WindowHostCallKind kind;
-    NativeWindowHandle window;
-    NativeWindowHandle owner; // SetOwner only
-    bool flag = false;        // enable for EnableWindow, dark for SetDarkTitleBar
+    uintptr_t window = 0;
+    uintptr_t owner = 0; // SetOwner only
+    bool flag = false;   // enable for EnableWindow, dark for SetDarkTitleBar
 };
 
 class RecordingWindowHost : public WindowHost {
 public:
-    void setOwner(NativeWindowHandle owner, NativeWindowHandle window) override;
-    void enableWindow(NativeWindowHandle window, bool enable) override;
-    void setForegroundWindow(NativeWindowHandle window) override;
-    void setDarkTitleBar(NativeWindowHandle window, bool dark) override;
+    void setOwner(uintptr_t owner, uintptr_t window) override;
+    void enableWindow(uintptr_t window, bool enable) override;
+    void setForegroundWindow(uintptr_t window) override;
+    void setDarkTitleBar(uintptr_t window, bool dark) override;
 
     std::vector<WindowHostCall> calls;
 };
@@ -55,18 +44,17 @@ public:
 void setWindowHost(std::shared_ptr<WindowHost> host);
 WindowHost& getWindowHost();
 
-// The native handle of AppState::window; empty before the window exists or
-// when SDL cannot describe it (reported).
-NativeWindowHandle nativeWindowHandle();
+// The SDL window of this process with that window-system handle, if any.
+SDL_Window* sdlWindowFromHandle(uintptr_t handle);
 
-// Makes owner the owner of window: window stays above its owner. An empty
-// owner removes the owner.
-void setWindowOwner(NativeWindowHandle owner, NativeWindowHandle window);
-void enableWindow(NativeWindowHandle window, bool enable);
-void setForegroundWindow(NativeWindowHandle window);
+// Makes owner the owner of window: window stays above its owner. 0 as owner
+// removes the owner.
+void setWindowOwner(uintptr_t owner, uintptr_t window);
+void enableWindow(uintptr_t window, bool enable);
+void setForegroundWindow(uintptr_t window);
 
-// The title bar is dark exactly when light is false. There is no title-bar
-// attribute to set on this platform, so the state is kept for whoever draws
-// or asks about the frame.
+// The title bar is dark exactly when light is false. This platform has no
+// title-bar attribute to set, so the state is kept for whoever draws or asks
+// about the frame (and handed to the host).
 void setDarkTitleBar(bool light);
 bool isTitleBarDark();

@@ -1,6 +1,8 @@
 #include "TestEnvironment.h"
 
-#include "core/FileDrop.h"
+#include "core/AppState.h"
+#include "gpu/InterfaceWindow.h"
+#include "support/GpuTestEnvironment.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -11,101 +13,109 @@ namespace {
 
 struct DropCall {
     PreDropAction action;
-    int32_t x;
-    int32_t y;
     std::vector<fs::path> files;
 };
 
-class FileDropTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError(); }
+std::vector<DropCall>& dropCalls()
+{
+    static std::vector<DropCall> calls;
+    return calls;
+}
 
+void recordDrop(SDL_Window*, PreDropAction action, long, long, std::vector<fs::path> files)
+{
+    dropCalls().push_back({action, std::move(files)});
+}
+
+// Deeper than any fixed 260-character name buffer would hold.
+std::string longPath()
+{
+    std::string path = "/tmp";
+    while (path.size() < 700)
+        path += "/a folder with a rather long name " + std::to_string(path.size());
+    return path + "/flare.png";
+}
+
+class FileDropTest : public gputest::GpuTest {
+protected:
     void SetUp() override
     {
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        target = FileDropTarget(nullptr, [this](SDL_Window*, PreDropAction action, int32_t x, int32_t y,
-                                                std::vector<fs::path> files) {
-            calls.push_back({action, x, y, std::move(files)});
-        });
+        gputest::GpuTest::SetUp();
+        dropCalls().clear();
     }
 
-    static void push(Uint32 type, const std::string& file = {})
+    void TearDown() override
+    {
+        setFileDropHook(getAppState().window, onFileDrop);
+        gputest::GpuTest::TearDown();
+    }
+
+    // What the desktop sends when files are dropped on the window.
+    static void pushDrop(const std::vector<std::string>& files)
     {
         SDL_Event event{};
-        event.type = type;
-        event.drop.file = file.empty() ? nullptr : SDL_strdup(file.c_str());
-        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        event.type = SDL_DROPBEGIN;
+        SDL_PushEvent(&event);
+        for (const std::string& file : files) {
+            event = SDL_Event{};
+            event.type = SDL_DROPFILE;
+            event.drop.file = SDL_strdup(file.c_str());
+            SDL_PushEvent(&event);
+        }
+        event = SDL_Event{};
+        event.type = SDL_DROPCOMPLETE;
+        SDL_PushEvent(&event);
     }
 
-    // Runs the queue through the target as the event loop does.
-    void pump()
+    // The interface loop: every pending event, then a frame.
+    static void runFrames(int count)
     {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            bool wasDrop = event.type >= SDL_DROPFILE && event.type <= SDL_DROPCOMPLETE;
-            EXPECT_EQ(target.handleEvent(event), wasDrop);
-            EXPECT_TRUE(!wasDrop || event.drop.file == nullptr);
+        for (int i = 0; i < count; ++i) {
+            SDL_Event event;
+            while (pollEvent(event).type != 0) {
+            }
+            beginUiFrame();
+            endUiFrame();
         }
     }
-
-    FileDropTarget target;
-    std::vector<DropCall> calls;
 };
 
 } // namespace
 
-TEST_F(FileDropTest, DropDeliversEnterWithFullPathsThenDrop)
+TEST_F(FileDropTest, EnterCarriesTheFullPathsThenDrop)
 {
-    // Deeper than any fixed 260-character buffer would hold.
-    std::string longPath = "/tmp";
-    while (longPath.size() < 700)
-        longPath += "/a folder with a rather long name " + std::to_string(longPath.size());
-    longPath += "/flare.png";
-    const std::vector<std::string> dropped = {longPath, "/tmp/second file.json", "/tmp/third-ärger.hdr"};
+    setFileDropHook(getAppState().window, recordDrop);
+    const std::vector<std::string> dropped = {longPath(), "/tmp/second file.json", "/tmp/third-\xc3\xa4rger.hdr"};
+    pushDrop(dropped);
+    runFrames(4);
 
-    push(SDL_DROPBEGIN);
-    for (const std::string& file : dropped)
-        push(SDL_DROPFILE, file);
-    push(SDL_DROPCOMPLETE);
-    pump();
-
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].action, PreDropAction::Enter);
-    ASSERT_EQ(calls[0].files.size(), 3u);
+    ASSERT_EQ(dropCalls().size(), 2u);
+    EXPECT_EQ(dropCalls()[0].action, DropEnter);
+    ASSERT_EQ(dropCalls()[0].files.size(), dropped.size());
     for (size_t i = 0; i < dropped.size(); ++i)
-        EXPECT_EQ(calls[0].files[i].string(), dropped[i]);
-    EXPECT_GT(calls[0].files[0].string().size(), 700u);
-    EXPECT_EQ(calls[1].action, PreDropAction::Drop);
-    EXPECT_TRUE(calls[1].files.empty());
-    EXPECT_EQ(calls[1].x, calls[0].x);
-    EXPECT_EQ(calls[1].y, calls[0].y);
+        EXPECT_EQ(dropCalls()[0].files[i].string(), dropped[i]);
+    EXPECT_GT(dropCalls()[0].files[0].string().size(), 700u);
+    EXPECT_EQ(dropCalls()[1].action, DropDrop);
+    EXPECT_TRUE(dropCalls()[1].files.empty());
 }
 
-TEST_F(FileDropTest, FileWithoutBeginIsDeliveredAtOnce)
+TEST_F(FileDropTest, EmptyDropCallsNothing)
 {
-    push(SDL_DROPFILE, "/tmp/lonely.png");
-    pump();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].files, std::vector<fs::path>{"/tmp/lonely.png"});
-    EXPECT_EQ(calls[1].action, PreDropAction::Drop);
+    setFileDropHook(getAppState().window, recordDrop);
+    pushDrop({});
+    runFrames(3);
+    EXPECT_TRUE(dropCalls().empty());
 }
 
-TEST_F(FileDropTest, EmptyDropsAndOtherEventsCallNothing)
+TEST_F(FileDropTest, InterfaceKeepsTheDroppedFiles)
 {
-    push(SDL_DROPBEGIN);
-    push(SDL_DROPCOMPLETE);
-    push(SDL_DROPTEXT, "some dragged text");
-    push(SDL_USEREVENT);
-    pump();
-    EXPECT_TRUE(calls.empty());
-}
-
-TEST(FileDropRegistrationTest, NoWindowIsReported)
-{
-    clearMessages();
-    setFilePreDropCallback(nullptr, [](SDL_Window*, PreDropAction, int32_t, int32_t, std::vector<fs::path>) {});
-    auto texts = messageTexts("Drag and Drop");
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].rfind("Failed to register drop target: ", 0), 0u);
-    EXPECT_EQ(getMessages().back()->getLevel(), ErrorPopup);
+    AppState& app = getAppState();
+    int64_t before = currentTimeTicks();
+    std::string dropped = longPath();
+    pushDrop({dropped});
+    runFrames(4);
+    ASSERT_EQ(app.droppedFiles.size(), 1u);
+    EXPECT_EQ(app.droppedFiles[0].string(), dropped);
+    EXPECT_GE(app.fileDragEnterTime, before);
+    EXPECT_GE(app.fileDragEndTime, app.fileDragEnterTime);
 }

@@ -1,32 +1,7 @@
 #include "TestEnvironment.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <random>
-
-namespace {
-
-// A box under Xvfb would wait for a click that never comes.
-class WindowTestEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        setMessageBoxSink([](const std::string& text, const std::string& caption, int kind) {
-            recordedBoxes().push_back({text, caption, kind});
-        });
-    }
-};
-
-[[maybe_unused]] const auto* environment = ::testing::AddGlobalTestEnvironment(new WindowTestEnvironment);
-
-} // namespace
-
-std::vector<RecordedBox>& recordedBoxes()
-{
-    static std::vector<RecordedBox> boxes;
-    return boxes;
-}
 
 std::vector<std::string> messageTexts(const std::string& title)
 {

@@ -1,6 +1,7 @@
 #pragma once
-// What every window test shares: recorded message boxes, the messages sent
-// during a test, and scratch folders that clean up after themselves.
+// What the window tests share: the messages sent during a test, and scratch
+// folders that clean up after themselves. Message boxes are recorded by the
+// GPU fixture, which every window test runs under.
 
 #include "core/Messages.h"
 
@@ -8,15 +9,7 @@
 #include <string>
 #include <vector>
 
-struct RecordedBox {
-    std::string text;
-    std::string caption;
-    int kind;
-};
-
-std::vector<RecordedBox>& recordedBoxes();
-
-// The messages with this title sent since the last clearMessages().
+// The texts of the messages with this title sent since the last clearMessages().
 std::vector<std::string> messageTexts(const std::string& title);
 
 class ScratchFolder {

@@ -8,10 +8,9 @@
 
 namespace {
 
-// Plain SDL windows under Xvfb; no Vulkan needed to own or raise them.
+// Plain SDL windows beside the interface window; no Vulkan needed to own or raise them.
 class WindowHostTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError(); }
 
     void SetUp() override
     {
@@ -44,30 +43,28 @@ protected:
 
 } // namespace
 
-TEST_F(WindowHostTest, NativeHandleOfTheInterfaceWindow)
+TEST_F(WindowHostTest, HandlesLeadBackToSdlWindows)
 {
-    getAppState().window = nullptr;
-    EXPECT_FALSE(nativeWindowHandle());
-    EXPECT_TRUE(getMessages().empty()); // no window yet is not an error
-
     SDL_Window* window = makeWindow("interface");
     getAppState().window = window;
-    NativeWindowHandle handle = nativeWindowHandle();
-    EXPECT_EQ(handle.sdlWindow, window);
-    EXPECT_NE(handle.systemId, 0u); // the X11 window
+    uintptr_t handle = nativeWindowHandle();
+    ASSERT_NE(handle, 0u);
+    EXPECT_EQ(sdlWindowFromHandle(handle), window);
+    EXPECT_EQ(sdlWindowFromHandle(0xAE), nullptr);
+    EXPECT_EQ(sdlWindowFromHandle(0), nullptr);
 }
 
 TEST_F(WindowHostTest, HostWindowsGoToTheHostLayer)
 {
-    SDL_Window* window = makeWindow("interface");
-    NativeWindowHandle interface{window, 0};
-    NativeWindowHandle hostMain{nullptr, 0xAE};
+    getAppState().window = makeWindow("interface");
+    uintptr_t interface = nativeWindowHandle();
+    const uintptr_t hostMain = 0xAE; // a window of the host program, unknown to SDL
 
     setWindowOwner(hostMain, interface);
     enableWindow(hostMain, false);
     enableWindow(hostMain, true);
     setForegroundWindow(hostMain);
-    setWindowOwner({}, interface);
+    setWindowOwner(0, interface);
 
     ASSERT_EQ(host->calls.size(), 5u);
     EXPECT_EQ(host->calls[0].kind, WindowHostCallKind::SetOwner);
@@ -79,13 +76,15 @@ TEST_F(WindowHostTest, HostWindowsGoToTheHostLayer)
     EXPECT_EQ(host->calls[3].kind, WindowHostCallKind::SetForegroundWindow);
     EXPECT_EQ(host->calls[3].window, hostMain);
     EXPECT_EQ(host->calls[4].kind, WindowHostCallKind::SetOwner);
-    EXPECT_FALSE(host->calls[4].owner); // owner removed
+    EXPECT_EQ(host->calls[4].owner, 0u); // owner removed
 }
 
 TEST_F(WindowHostTest, SdlOwnerIsSetBySdl)
 {
-    NativeWindowHandle owner{makeWindow("owner"), 0};
-    NativeWindowHandle owned{makeWindow("owned"), 0};
+    getAppState().window = makeWindow("owner");
+    uintptr_t owner = nativeWindowHandle();
+    getAppState().window = makeWindow("owned");
+    uintptr_t owned = nativeWindowHandle();
     setWindowOwner(owner, owned);
     EXPECT_TRUE(host->calls.empty());
     EXPECT_TRUE(messageTexts("Window Owner").empty());
@@ -107,6 +106,7 @@ TEST_F(WindowHostTest, DarkTitleBarFollowsThePreference)
     EXPECT_FALSE(isTitleBarDark());
     ASSERT_EQ(host->calls.size(), 2u);
     EXPECT_EQ(host->calls[0].kind, WindowHostCallKind::SetDarkTitleBar);
+    EXPECT_EQ(host->calls[0].window, nativeWindowHandle());
     EXPECT_TRUE(host->calls[0].flag);
     EXPECT_FALSE(host->calls[1].flag);
 }
