@@ -166,7 +166,8 @@ int FileDialogView::fieldCallback(ImGuiInputTextCallbackData* data)
         view->fieldReplaced_ = true;
         data->DeleteChars(0, data->BufTextLen);
         data->InsertChars(0, view->model_.fileName().c_str());
-        // Selected, so that typing replaces the name a click put there.
+        // Selected, so that typing replaces the name a click put there; a field
+        // that was not active gets this on its next activation.
         data->SelectionStart = 0;
         data->SelectionEnd = data->BufTextLen;
         data->CursorPos = data->BufTextLen;
@@ -194,7 +195,6 @@ void FileDialogView::drawFooter()
     bool edited = ImGui::InputText("##fileName", &field_, ImGuiInputTextFlags_CallbackAlways,
                                    &FileDialogView::fieldCallback, this);
     recordItem("field:fileName");
-    replaceFieldText_ = replaceFieldText_ && ImGui::IsItemActive();
     if (edited && !fieldReplaced_) {
         model_.setFileName(field_);
         listInUse_ = false;

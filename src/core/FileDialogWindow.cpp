@@ -134,8 +134,14 @@ bool runFileDialogWindow(const FileDialogRequest& request, std::filesystem::path
         double timeout = fileDialogTimeout();
         auto start = std::chrono::steady_clock::now();
         while (view.state() == FileDialogView::State::Open) {
-            if (!pollDialogEvents(closeRequested))
-                SDL_WaitEventTimeout(nullptr, 10); // idle: no need to redraw at full speed
+            if (!pollDialogEvents(closeRequested)) {
+                // Idle: no need to redraw at full speed. What the wait brings in is
+                // taken before drawing: the back end reads SDL's button state, which
+                // already holds a click whose events are not yet taken, and would see
+                // it twice.
+                SDL_WaitEventTimeout(nullptr, 10);
+                pollDialogEvents(closeRequested);
+            }
             if (closeRequested)
                 break;
             beginUiFrame();

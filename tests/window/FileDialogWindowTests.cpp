@@ -130,6 +130,13 @@ public:
 
     bool key(const std::string& name) { return run({"xdotool", "key", name}) && settle(2); }
 
+    // Longer than a double click, so that the next click on the same spot is a click of its own.
+    bool pause()
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        return settle(2);
+    }
+
     bool screenshot(const std::string& name)
     {
         return settle(4) && run({"import", "-window", "root", (screenshots / (name + ".png")).string()});
@@ -283,8 +290,10 @@ TEST_F(FileDialogWindowTest, OpenByClicks)
         d.waitFor("the listing", [](const DialogSnapshot& s) { return s.items.count("entry:looks"); }) &&
             d.screenshot("dialog-open-listing") && d.click("entry:looks", 2) &&
             d.waitFor("the looks folder", [&](const DialogSnapshot& s) { return inFolder(s, looks); }) &&
-            d.click("entry:glow.json") &&
-            d.waitFor("the clicked name", [](const DialogSnapshot& s) { return s.fileName == "glow.json"; }) &&
+            d.pause() && d.click("entry:glow.json") &&
+            d.waitFor("the clicked name, dialog still open", [](const DialogSnapshot& s) {
+                return s.fileName == "glow.json" && s.state == FileDialogView::State::Open;
+            }) &&
             d.screenshot("dialog-open-file-clicked") && d.click("button:Open");
     });
     ASSERT_TRUE(answer.answered);
@@ -324,7 +333,7 @@ TEST_F(FileDialogWindowTest, SaveOverAnExistingFileAsksFirst)
     PendingDialog request = dialog(FileDialogMode::Save, scratch.path(), "Untitled.json", projectFilter);
     PendingDialog answer = openWhileDriving(request, [&](XdotoolDriver& d) {
         d.waitFor("the dialog", [](const DialogSnapshot& s) { return s.items.count("entry:flare.json"); }) &&
-            d.click("entry:flare.json") && d.click("button:Save") &&
+            d.click("entry:flare.json") && d.pause() && d.click("button:Save") &&
             d.waitFor("the question", [](const DialogSnapshot& s) { return s.askingOverwrite; }) &&
             d.screenshot("dialog-save-overwrite-question") && d.click("button:No") &&
             d.waitFor("the question to close", [](const DialogSnapshot& s) { return !s.askingOverwrite; }) &&
