@@ -5,6 +5,7 @@
 #include "gpu/ToolsVK.h"
 #include "gpu/ToolsVK.h"
 #include "gpu/VulkanContext.h"
+#include "parameters/ParameterManagers.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,16 @@ std::string deviceName()
     return properties.deviceName;
 }
 
+// Restores the three graphics preferences of the interface catalogue.
 class PreferenceScope {
 public:
-    explicit PreferenceScope(const GraphicsPreferences& preferences) : saved(readGraphicsPreferences())
+    PreferenceScope() : saved(readGraphicsPreferences()) {}
+    ~PreferenceScope()
     {
-        setGraphicsPreferences(preferences);
+        guiParameterManager->preferredGpu->value = saved.preferredGpu;
+        guiParameterManager->enableValidationLayers->value = saved.enableValidationLayers;
+        guiParameterManager->highBitDepth->value = saved.highBitDepth;
     }
-    ~PreferenceScope() { setGraphicsPreferences(saved); }
 
 private:
     GraphicsPreferences saved;
@@ -95,7 +99,8 @@ TEST_F(GpuTest, PreferredGpuIsMatchedExactlyOrRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.preferred);
         clearMessages();
-        PreferenceScope scope({c.preferred, true, false});
+        PreferenceScope scope;
+        guiParameterManager->preferredGpu->value = c.preferred;
         pickPhysicalDevice();
         EXPECT_EQ(getPhysicalDevice(), chosen);
         if (c.accepted) {
@@ -233,13 +238,10 @@ TEST(VulkanResultName, NamesKnownResultsAndFlagsUnknownOnes)
 
 TEST(PreferredFormat, FollowsHighBitDepthAtEveryCall)
 {
-    GraphicsPreferences preferences = readGraphicsPreferences();
-    PreferenceScope scope(preferences);
-    preferences.highBitDepth = true;
-    setGraphicsPreferences(preferences);
+    PreferenceScope scope;
+    guiParameterManager->highBitDepth->value = true;
     EXPECT_EQ(preferredFormat(), VK_FORMAT_R32G32B32A32_SFLOAT);
-    preferences.highBitDepth = false;
-    setGraphicsPreferences(preferences);
+    guiParameterManager->highBitDepth->value = false;
     EXPECT_EQ(preferredFormat(), VK_FORMAT_R16G16B16A16_SFLOAT);
 }
 

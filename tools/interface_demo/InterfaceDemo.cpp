@@ -8,6 +8,7 @@
 #include "gpu/InterfaceTexture.h"
 #include "gpu/InterfaceWindow.h"
 #include "gpu/VulkanContext.h"
+#include "parameters/ParameterManagers.h"
 
 #include <imgui.h>
 
@@ -91,7 +92,8 @@ int main(int argc, char** argv)
         if (severity & (VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT))
             ++validationProblems;
     });
-    setGraphicsPreferences({"", true, false});
+    createParameterManagers();
+    guiParameterManager->enableValidationLayers->value = true;
     if (!setupGraphics()) {
         std::fprintf(stderr, "graphics set-up failed (is DISPLAY set?)\n");
         return 1;
