@@ -187,6 +187,13 @@ struct PendingDialog {
 };
 
 PendingDialog* pendingDialog = nullptr;
+bool moveAfterDialog = false;
+int nestedFrames = 0;
+
+void countNestedFrame()
+{
+    ++nestedFrames;
+}
 
 // A frame function of the interface that opens the dialog in the middle of its frame.
 void frameWithDialog()
@@ -199,6 +206,14 @@ void frameWithDialog()
         pendingDialog->answered = openFileDialog(pendingDialog->mode, pendingDialog->result, pendingDialog->directory,
                                                  pendingDialog->fileName, pendingDialog->filters);
         pendingDialog->contextKept = ImGui::GetCurrentContext() == context;
+        if (moveAfterDialog) {
+            // As a message box would: events pumped later in the same frame.
+            SDL_Event move{};
+            move.type = SDL_WINDOWEVENT;
+            move.window.event = SDL_WINDOWEVENT_MOVED;
+            move.window.windowID = SDL_GetWindowID(getAppState().window);
+            SDL_PushEvent(&move);
+        }
     }
     ImGui::TextUnformatted("The frame goes on after it.");
     ImGui::End();
@@ -237,6 +252,8 @@ protected:
     void TearDown() override
     {
         pendingDialog = nullptr;
+        moveAfterDialog = false;
+        getAppState().frameCallback = nullptr;
         setFileDialogTimeout(0.0);
         SDL_HideWindow(getAppState().window);
         gputest::GpuTest::TearDown();
@@ -376,4 +393,19 @@ TEST_F(FileDialogWindowTest, ClosingTheWindowCancelsAndReachesTheInterface)
     while (pollEvent(event).type != 0)
         quitSeen = quitSeen || event.type == SDL_QUIT;
     EXPECT_TRUE(quitSeen) << "the interface loop must still learn that the window was closed";
+}
+
+TEST_F(FileDialogWindowTest, FrameGoesOnUnnestedAfterTheDialog)
+{
+    getAppState().frameCallback = countNestedFrame;
+    moveAfterDialog = true;
+    nestedFrames = 0;
+    PendingDialog request = dialog(FileDialogMode::Open, scratch.path(), "", projectFilter);
+    PendingDialog answer = openWhileDriving(request, [](XdotoolDriver& d) {
+        d.waitFor("the dialog", [](const DialogSnapshot& s) { return s.items.count("button:Cancel"); }) &&
+            d.key("Escape");
+    });
+    EXPECT_FALSE(answer.answered);
+    EXPECT_EQ(nestedFrames, 0) << "a window event during the rest of the frame must not start a frame inside it";
+    EXPECT_EQ(getAppState().frameCallback, countNestedFrame) << "the dialog gives the frame function back";
 }
