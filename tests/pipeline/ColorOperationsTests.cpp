@@ -37,14 +37,11 @@ float toleranceFor(VkFormat format)
     return format == halfFormat ? 2e-3f : 1e-4f;
 }
 
-// Pixels that sample the input's two outermost texels are left out:
-// lavapipe's anisotropic filter blends texels near the border with their
-// neighbours even at a one-to-one scale.
 void expectPixels(const Pixels& actual, const std::function<glm::vec4(uint32_t, uint32_t)>& model, VkFormat format)
 {
     const float tolerance = toleranceFor(format);
-    for (uint32_t y = 2; y + 2 < actual.height; y += 6) {
-        for (uint32_t x = 2; x + 2 < actual.width; x += 5) {
+    for (uint32_t y = 0; y < actual.height; y += 6) {
+        for (uint32_t x = 0; x < actual.width; x += 5) {
             glm::vec4 expected = storedAs(model(x, y), format);
             for (int c = 0; c < 4; ++c) {
                 ASSERT_NEAR(actual.at(x, y)[c], expected[c], tolerance * std::max(1.0f, std::abs(expected[c])))
