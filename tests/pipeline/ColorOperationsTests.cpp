@@ -251,6 +251,25 @@ TEST_F(ColorOperationsTest, InPlaceOperationsWorkOnTheFirstLevelOfAMipmappedText
     EXPECT_EQ(download(texture).values, Pixels(64, 64, glm::vec4(2.0f)).values);
 }
 
+TEST_F(ColorOperationsTest, ComputeOperationsRefuseWhatTheyCannotWorkOn)
+{
+    // A missing texture is reported by the record's validation; a measurement
+    // that did not run counts nothing and scales nothing.
+    EXPECT_EQ(getTextureEnergy(nullptr), 0u);
+    EXPECT_TRUE(hasMessageStartingWith(ErrorPopup, "ComputeOperationInstructions::isValid()", ""));
+    normalizeBrightness(nullptr, 1000);
+    EXPECT_FALSE(distributeRToRGB(nullptr));
+
+    // Storage images exist only in the two float working formats.
+    clearMessages();
+    auto eightBit = makeTexture(16, 16, false, VK_FORMAT_R8G8B8A8_UNORM);
+    EXPECT_FALSE(changeBrightnessInPlace(eightBit, 2.0f));
+    EXPECT_TRUE(hasMessageStartingWith(Error, "changeBrightnessInPlace()", "Storage images work in"));
+    EXPECT_EQ(getTextureEnergy(eightBit), 0u);
+    EXPECT_FALSE(addTextureToBase(makeTexture(16, 16, false, floatFormat), eightBit, false));
+    gputest::clearRecordedMessageBoxes();
+}
+
 TEST_F(ColorOperationsTest, NormalizeBrightnessReachesTheTargetAndLeavesBlackAlone)
 {
     for (VkFormat format : workingFormats) {

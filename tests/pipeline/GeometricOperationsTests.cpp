@@ -7,6 +7,7 @@
 
 #include "core/Messages.h"
 #include "gpu/TextureVK.h"
+#include "gpu/VulkanContext.h"
 #include "parameters/ParameterManagers.h"
 #include "pipeline/GeometricOperations.h"
 
@@ -105,6 +106,25 @@ TEST_F(GeometricOperationsTest, ScaleToResolutionLeavesTwoClearedBands)
         for (uint32_t y : {220u, 500u, 779u})
             expectPixel(result, x, y, glm::vec4(1.0f), 0.0f);
     }
+}
+
+TEST_F(GeometricOperationsTest, ScaleToResolutionWritesEightBitOutputs)
+{
+    // The plug-in fits its result into the host's output, which may be 8-bit.
+    auto input = makeTextureWith(Pixels(40, 10, glm::vec4(0.5f, 1.0f, 2.0f, 1.0f)), floatFormat);
+    auto output = makeTexture(20, 20, false, VK_FORMAT_R8G8B8A8_UNORM);
+    ASSERT_TRUE(scaleToResolution(input, output));
+    vkDeviceWaitIdle(getDevice());
+    std::vector<uint8_t> bytes(20 * 20 * 4);
+    ASSERT_TRUE(output->getDataNative(bytes.data(), bytes.size()));
+    auto pixel = [&](uint32_t x, uint32_t y) { return &bytes[(y * 20 + x) * 4]; };
+    // 5 rows of picture between bands of 7.5 rows.
+    EXPECT_EQ(pixel(10, 2)[0], 0);
+    EXPECT_EQ(pixel(10, 2)[3], 255);
+    EXPECT_NEAR(pixel(10, 10)[0], 128, 1);
+    EXPECT_EQ(pixel(10, 10)[1], 255);
+    EXPECT_EQ(pixel(10, 10)[2], 255);
+    EXPECT_EQ(pixel(10, 17)[1], 0);
 }
 
 TEST_F(GeometricOperationsTest, PlaceInsideTextureCentresAndClears)
