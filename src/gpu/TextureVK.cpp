@@ -36,7 +36,11 @@ SamplerAnisotropy deviceAnisotropy()
     VkPhysicalDeviceProperties properties{};
     vkGetPhysicalDeviceFeatures(getPhysicalDevice(), &features);
     vkGetPhysicalDeviceProperties(getPhysicalDevice(), &properties);
-    return chooseSamplerAnisotropy(features.samplerAnisotropy == VK_TRUE, properties.limits.maxSamplerAnisotropy);
+    // The CPU rasteriser's anisotropic filter also blends neighbouring texels
+    // when a texture is drawn at its own size, so that a plain copy is no
+    // longer exact; there it stays off.
+    const bool usable = features.samplerAnisotropy == VK_TRUE && properties.deviceType != VK_PHYSICAL_DEVICE_TYPE_CPU;
+    return chooseSamplerAnisotropy(usable, properties.limits.maxSamplerAnisotropy);
 }
 
 } // namespace
@@ -59,6 +63,11 @@ std::shared_ptr<TextureVK> makeTexture(uint32_t width, uint32_t height, bool mip
     return std::make_shared<TextureVK>(width, height, mipmapped, format);
 }
 
+void TextureVK::listAsLive()
+{
+    liveTextureList().push_back(this);
+}
+
 void TextureVK::startConstruction()
 {
     tag = "no tag";
@@ -74,7 +83,7 @@ TextureVK::TextureVK(uint32_t width, uint32_t height, bool mipmapped, VkFormat f
 {
     startConstruction();
     generalSetup(width, height, mipmapped, format);
-    liveTextureList().push_back(this);
+    listAsLive();
     sendMessage(Debug, "TextureVK",
                 "Empty Texture created, width: " + std::to_string(width) + ", height: " + std::to_string(height));
     creationTime = currentTimeTicks();
