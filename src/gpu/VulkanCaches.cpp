@@ -268,12 +268,17 @@ void clearAllCaches()
     sendMessage(Info, "Caches", "Cleared all caches.");
 }
 
-void releaseCachedDescriptorSets()
+void dropCachedDescriptorSets()
 {
     // Pipelines hold their descriptor sets: both must go for the sets to be
     // freed.
     pipelineCache().entries.clear();
     descriptorSetCache().entries.clear();
+}
+
+void releaseCachedDescriptorSets()
+{
+    dropCachedDescriptorSets();
     sendMessage(Info, "Descriptor Set Cache", "Cleared Descriptor Set cache because the descriptor pool ran out of memory.");
 }
 

@@ -1,5 +1,6 @@
 #include "OperationTestSupport.h"
 
+#include "gpu/CommandBufferVK.h"
 #include "gpu/MeshSet.h"
 #include "gpu/MeshVK.h"
 #include "gpu/OperationInstructions.h"
@@ -34,6 +35,22 @@ TEST_F(TextureOperationTest, CopyTextureIsPixelExactAndNotMirrored)
     for (size_t i = 0; i < pixels.size(); ++i)
         ASSERT_NEAR(floats[i], pixels[i] / 255.0f, 1e-6f) << "value " << i;
     EXPECT_EQ(messageCount(), 0u);
+}
+
+TEST_F(TextureOperationTest, SwitchingToRepeatAfterSamplingKeepsCachedSetsValid)
+{
+    // A texture sampled once, switched to repeat and sampled again must not
+    // leave a cached descriptor set naming its destroyed sampler.
+    const uint32_t width = 16, height = 16;
+    const std::vector<uint8_t> pixels = pattern8(width, height);
+    auto input = makeFilled(width, height, VK_FORMAT_R8G8B8A8_UNORM, pixels);
+    auto output = makeTexture(width, height, false, VK_FORMAT_R8G8B8A8_UNORM);
+
+    EXPECT_TRUE(copyTexture(input, output));
+    CommandBufferVK::cleanup();
+    input->sampleRepeat();
+    EXPECT_TRUE(copyTexture(input, output));
+    EXPECT_EQ(readNative<uint8_t>(*output), pixels);
 }
 
 TEST_F(TextureOperationTest, ApplyGammaRaisesColourToThePowerAndKeepsAlpha)
