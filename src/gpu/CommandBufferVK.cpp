@@ -1,0 +1,71 @@
+#include "gpu/CommandBufferVK.h"
+
+#include "core/Messages.h"
+#include "gpu/VulkanContext.h"
+
+namespace {
+
+std::vector<std::shared_ptr<CommandBufferVK>>& keepAliveList()
+{
+    static std::vector<std::shared_ptr<CommandBufferVK>> list;
+    return list;
+}
+
+} // namespace
+
+CommandBufferVK::CommandBufferVK(VkCommandPool pool) : pool(pool)
+{
+    VkCommandBufferAllocateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
+    info.commandPool = pool;
+    info.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+    info.commandBufferCount = 1;
+    VkResult result = vkAllocateCommandBuffers(getDevice(), &info, &commandBuffer);
+    if (result != VK_SUCCESS) {
+        commandBuffer = VK_NULL_HANDLE;
+        sendMessage(Error, "CommandBufferVK::CommandBufferVK()",
+            "Failed to allocate command buffer. Error code: " + vulkanResultName(result));
+    }
+}
+
+CommandBufferVK::~CommandBufferVK()
+{
+    if (commandBuffer != VK_NULL_HANDLE)
+        vkFreeCommandBuffers(getDevice(), pool, 1, &commandBuffer);
+}
+
+VkCommandBuffer CommandBufferVK::begin()
+{
+    VkCommandBufferBeginInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
+    VkResult result = commandBuffer ? vkBeginCommandBuffer(commandBuffer, &info) : VK_ERROR_INITIALIZATION_FAILED;
+    if (result != VK_SUCCESS)
+        sendMessage(Error, "CommandBufferVK::begin()", "Failed to begin command buffer. Error code: " + vulkanResultName(result));
+    return commandBuffer;
+}
+
+void CommandBufferVK::end()
+{
+    VkResult result = commandBuffer ? vkEndCommandBuffer(commandBuffer) : VK_ERROR_INITIALIZATION_FAILED;
+    if (result != VK_SUCCESS)
+        sendMessage(Error, "CommandBufferVK::end()", "Failed to end command buffer. Error code: " + vulkanResultName(result));
+}
+
+void CommandBufferVK::keepAlive()
+{
+    keepAliveList().push_back(shared_from_this());
+}
+
+void CommandBufferVK::cleanup()
+{
+    VkResult result = vkDeviceWaitIdle(getDevice());
+    if (result != VK_SUCCESS)
+        sendMessage(Error, "CommandBufferVK::cleanup()",
+            "Failed to wait for device to idle. Error code: " + vulkanResultName(result));
+    keepAliveList().clear();
+}
+
+size_t CommandBufferVK::keepAliveCount()
+{
+    return keepAliveList().size();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The one interface window: SDL window, Dear ImGui with its fonts and
+// swapchain, and the calls every interface frame is built from.
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <vector>
+
+struct ImDrawData;
+struct ImGui_ImplVulkanH_Window;
+
+enum PreDropAction : int32_t { DropEnter = 0, DropLeave = 1, DropOver = 2, DropDrop = 3 };
+
+using FilePreDropCallback = void (*)(SDL_Window* window, PreDropAction action, long x, long y,
+    std::vector<std::filesystem::path> files);
+
+// Positions of the fonts in the Dear ImGui font atlas.
+enum InterfaceFont : int { FontRegular = 0, FontLarge = 1, FontSmall = 2, FontTitle = 3 };
+
+constexpr int windowWidth = 1280;
+constexpr int windowHeight = 720;
+constexpr int minimumWindowWidth = 500;
+constexpr int minimumWindowHeight = 400;
+constexpr uint32_t minImageCount = 2;
+
+bool createWindow();
+bool setupImGui();
+void beginUiFrame();
+void endUiFrame();
+void renderUiFrame(ImGui_ImplVulkanH_Window* window, ImDrawData* drawData);
+SDL_Event& pollEvent(SDL_Event& event);
+int onWindowEvent(void* userData, SDL_Event* event);
+void onFileDrop(SDL_Window* window, PreDropAction action, long x, long y, std::vector<std::filesystem::path> files);
+
+// Files dropped on the window reach callback. SDL reports a drop only when it
+// happens, with no hover: the callback gets Enter with the files, then, after
+// one interface frame with the left button held so that drop targets see the
+// payload under the cursor, Drop.
+void setFileDropHook(SDL_Window* window, FilePreDropCallback callback);
+
+// The swapchain record of the main window (for tests and diagnostics).
+ImGui_ImplVulkanH_Window& getUiWindowData();
