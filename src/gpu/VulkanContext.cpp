@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Messages.h"
 #include "gpu/InterfaceWindow.h"
+#include "parameters/ParameterManagers.h"
 
 #include <SDL.h>
 #include <SDL_vulkan.h>
@@ -51,12 +52,6 @@ VulkanContext& context()
 {
     static VulkanContext state;
     return state;
-}
-
-GraphicsPreferences& storedPreferences()
-{
-    static GraphicsPreferences preferences;
-    return preferences;
 }
 
 ValidationObserver& validationObserver()
@@ -177,12 +172,9 @@ bool isHexDigit(char c)
 
 GraphicsPreferences readGraphicsPreferences()
 {
-    return storedPreferences();
-}
-
-void setGraphicsPreferences(const GraphicsPreferences& preferences)
-{
-    storedPreferences() = preferences;
+    createParameterManagers();
+    const GuiParameterManager& gui = *guiParameterManager;
+    return {gui.preferredGpu->value, gui.enableValidationLayers->value, gui.highBitDepth->value};
 }
 
 bool setupGraphics()

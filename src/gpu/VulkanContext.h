@@ -11,7 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
-// The three interface preferences that steer the set-up.
+// The three interface preferences that steer the set-up, read from the
+// interface catalogue ("Preferred GPU", "Enable Validation Layers",
+// "High Bit Depth").
 struct GraphicsPreferences {
     std::string preferredGpu;
     bool enableValidationLayers = false;
@@ -19,8 +21,6 @@ struct GraphicsPreferences {
 };
 
 GraphicsPreferences readGraphicsPreferences();
-// Until the interface catalogue exists, callers (start-up, tests) set them here.
-void setGraphicsPreferences(const GraphicsPreferences& preferences);
 
 struct SwapchainSupport {
     VkSurfaceCapabilitiesKHR capabilities{};

@@ -1,5 +1,6 @@
 #include "core/Messages.h"
 #include "gpu/VulkanContext.h"
+#include "parameters/ParameterManagers.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,8 @@ TEST(MissingValidationLayer, IsReportedAndTheProgramRunsWithoutIt)
 {
     std::vector<std::string> boxes;
     setMessageBoxSink([&](const std::string& text, const std::string&, int) { boxes.push_back(text); });
-    setGraphicsPreferences({"", true, false});
+    createParameterManagers();
+    guiParameterManager->enableValidationLayers->value = true;
 
     ASSERT_FALSE(checkValidationLayerSupport()) << "the layer is still visible to the loader";
     ASSERT_TRUE(setupGraphics());

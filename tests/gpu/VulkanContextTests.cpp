@@ -2,7 +2,10 @@
 
 #include "core/AppState.h"
 #include "core/Messages.h"
+#include "gpu/ToolsVK.h"
+#include "gpu/ToolsVK.h"
 #include "gpu/VulkanContext.h"
+#include "parameters/ParameterManagers.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +23,16 @@ std::string deviceName()
     return properties.deviceName;
 }
 
+// Restores the three graphics preferences of the interface catalogue.
 class PreferenceScope {
 public:
-    explicit PreferenceScope(const GraphicsPreferences& preferences) : saved(readGraphicsPreferences())
+    PreferenceScope() : saved(readGraphicsPreferences()) {}
+    ~PreferenceScope()
     {
-        setGraphicsPreferences(preferences);
+        guiParameterManager->preferredGpu->value = saved.preferredGpu;
+        guiParameterManager->enableValidationLayers->value = saved.enableValidationLayers;
+        guiParameterManager->highBitDepth->value = saved.highBitDepth;
     }
-    ~PreferenceScope() { setGraphicsPreferences(saved); }
 
 private:
     GraphicsPreferences saved;
@@ -93,7 +99,8 @@ TEST_F(GpuTest, PreferredGpuIsMatchedExactlyOrRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.preferred);
         clearMessages();
-        PreferenceScope scope({c.preferred, true, false});
+        PreferenceScope scope;
+        guiParameterManager->preferredGpu->value = c.preferred;
         pickPhysicalDevice();
         EXPECT_EQ(getPhysicalDevice(), chosen);
         if (c.accepted) {
@@ -231,13 +238,10 @@ TEST(VulkanResultName, NamesKnownResultsAndFlagsUnknownOnes)
 
 TEST(PreferredFormat, FollowsHighBitDepthAtEveryCall)
 {
-    GraphicsPreferences preferences = readGraphicsPreferences();
-    PreferenceScope scope(preferences);
-    preferences.highBitDepth = true;
-    setGraphicsPreferences(preferences);
+    PreferenceScope scope;
+    guiParameterManager->highBitDepth->value = true;
     EXPECT_EQ(preferredFormat(), VK_FORMAT_R32G32B32A32_SFLOAT);
-    preferences.highBitDepth = false;
-    setGraphicsPreferences(preferences);
+    guiParameterManager->highBitDepth->value = false;
     EXPECT_EQ(preferredFormat(), VK_FORMAT_R16G16B16A16_SFLOAT);
 }
 
@@ -329,6 +333,40 @@ TEST_F(GpuTest, FixtureCatchesADeliberateMisuse)
     ASSERT_FALSE(report.texts.empty());
     EXPECT_NE(report.texts[0].find("VUID-VkBufferCreateInfo-size"), std::string::npos) << report.texts[0];
     const auto boxes = gputest::recordedMessageBoxes();
-    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const gputest::RecordedBox& box) { return box.text.find("Validation layer: ") == 0 && box.kind == 2; }));
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(),
+        [](const gputest::RecordedBox& box) { return box.text.find("Validation layer: ") == 0 && box.kind == 2; }));
+    gputest::acknowledgeValidationMessages();
+}
+
+TEST_F(GpuTest, FixtureRunsSynchronisationValidation)
+{
+    // Two writes to one buffer without a barrier between them: a hazard that
+    // lavapipe's in-order execution would never show.
+    VkBufferCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
+    info.size = 256;
+    info.usage = VK_BUFFER_USAGE_TRANSFER_DST_BIT;
+    VkBuffer buffer = VK_NULL_HANDLE;
+    ASSERT_EQ(vkCreateBuffer(getDevice(), &info, nullptr, &buffer), VK_SUCCESS);
+    VkMemoryRequirements requirements;
+    vkGetBufferMemoryRequirements(getDevice(), buffer, &requirements);
+    VkMemoryAllocateInfo allocate{};
+    allocate.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+    allocate.allocationSize = requirements.size;
+    allocate.memoryTypeIndex = ToolsVK::getMemoryType(requirements.memoryTypeBits, 0);
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    ASSERT_EQ(vkAllocateMemory(getDevice(), &allocate, nullptr, &memory), VK_SUCCESS);
+    vkBindBufferMemory(getDevice(), buffer, memory, 0);
+
+    VkCommandBuffer commandBuffer = ToolsVK::startCommandBuffer(getGraphicsCommandPool());
+    vkCmdFillBuffer(commandBuffer, buffer, 0, VK_WHOLE_SIZE, 1);
+    vkCmdFillBuffer(commandBuffer, buffer, 0, VK_WHOLE_SIZE, 2);
+    ToolsVK::finishAndExecuteCommandBuffer(commandBuffer);
+    vkDestroyBuffer(getDevice(), buffer, nullptr);
+    vkFreeMemory(getDevice(), memory, nullptr);
+
+    gputest::ValidationReport report = gputest::validationReport();
+    EXPECT_TRUE(std::any_of(report.texts.begin(), report.texts.end(),
+        [](const std::string& text) { return text.find("SYNC-HAZARD-WRITE-AFTER-WRITE") != std::string::npos; }));
     gputest::acknowledgeValidationMessages();
 }

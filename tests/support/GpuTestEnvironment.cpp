@@ -2,6 +2,7 @@
 
 #include "core/Messages.h"
 #include "gpu/VulkanContext.h"
+#include "parameters/ParameterManagers.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -53,9 +54,8 @@ public:
             report.texts.push_back(text);
         });
 
-        GraphicsPreferences preferences = readGraphicsPreferences();
-        preferences.enableValidationLayers = true;
-        setGraphicsPreferences(preferences);
+        createParameterManagers();
+        guiParameterManager->enableValidationLayers->value = true;
 
         size_t before = messageCount();
         ASSERT_TRUE(setupGraphics()) << "the GPU tests need a window: run them under xvfb-run";

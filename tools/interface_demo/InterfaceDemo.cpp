@@ -1,0 +1,119 @@
+// Draws the interface with its fonts and a texture and saves a screenshot of
+// the display, so that a person can look at what the window shows.
+
+#include "support/TestImageVK.h"
+
+#include "core/AppState.h"
+#include "core/Messages.h"
+#include "gpu/InterfaceTexture.h"
+#include "gpu/InterfaceWindow.h"
+#include "gpu/VulkanContext.h"
+#include "parameters/ParameterManagers.h"
+
+#include <imgui.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+extern char** environ;
+
+namespace {
+
+int validationProblems = 0;
+ImTextureID texture = nullptr;
+int frameNumber = 0;
+
+void drawFrame()
+{
+    beginUiFrame();
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    ImGui::SetNextWindowPos(ImVec2(40, 40));
+    ImGui::SetNextWindowSize(ImVec2(560, 620));
+    ImGui::Begin("Glimmerdrome fonts");
+    ImGui::PushFont(atlas->Fonts[FontTitle]);
+    ImGui::Text("Esteban 22: Glimmerdrome Lens Flares");
+    ImGui::PopFont();
+    ImGui::Text("Merriweather Sans 18 (default): The quick brown fox jumps over the lazy dog.");
+    ImGui::PushFont(atlas->Fonts[FontLarge]);
+    ImGui::Text("Merriweather Sans 36");
+    ImGui::PopFont();
+    ImGui::PushFont(atlas->Fonts[FontSmall]);
+    ImGui::Text("Merriweather Sans 9: small print for plots and hints");
+    ImGui::PopFont();
+    ImGui::Separator();
+    ImGui::Text("A GPU texture (256 x 256, RGBA8) drawn through the interface image pipeline:");
+    ImGui::Image(texture, ImVec2(256, 256));
+    ImGui::SameLine();
+    ImGui::Image(texture, ImVec2(128, 128), ImVec2(0.25f, 0.25f), ImVec2(0.75f, 0.75f), ImVec4(1, 1, 1, 0.6f));
+    ImGui::Text("Frame %d", frameNumber);
+    ImGui::End();
+
+    ImGui::SetNextWindowPos(ImVec2(640, 40));
+    ImGui::SetNextWindowSize(ImVec2(440, 300));
+    ImGui::Begin("Widgets");
+    static float value = 0.42f;
+    ImGui::SliderFloat("Intensity", &value, 0.0f, 1.0f);
+    static bool enabled = true;
+    ImGui::Checkbox("Enable Ghosts", &enabled);
+    ImGui::Button("Render");
+    ImGui::End();
+    endUiFrame();
+    ++frameNumber;
+}
+
+bool takeScreenshot(const std::string& path)
+{
+    const char* argv[] = {"import", "-window", "root", path.c_str(), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, "import", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+        std::fprintf(stderr, "could not start import (imagemagick)\n");
+        return false;
+    }
+    // Keep presenting while the display is read.
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        drawFrame();
+        SDL_Event event;
+        pollEvent(event);
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string shot = argc > 1 ? argv[1] : "interface_demo.png";
+    setMessageBoxSink([](const std::string& text, const std::string&, int) { std::fprintf(stderr, "box: %s\n", text.c_str()); });
+    setValidationObserver([](VkDebugUtilsMessageSeverityFlagBitsEXT severity, const std::string&) {
+        if (severity & (VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT))
+            ++validationProblems;
+    });
+    createParameterManagers();
+    guiParameterManager->enableValidationLayers->value = true;
+    if (!setupGraphics()) {
+        std::fprintf(stderr, "graphics set-up failed (is DISPLAY set?)\n");
+        return 1;
+    }
+    SDL_ShowWindow(getAppState().window);
+    {
+        TestImageVK image(256, 256, TestImageVK::pattern(256, 256));
+        texture = createInterfaceTexture(image.view(), image.sampler());
+        getAppState().frameCallback = drawFrame;
+        for (int i = 0; i < 10; ++i) {
+            drawFrame();
+            SDL_Event event;
+            pollEvent(event);
+        }
+        bool saved = takeScreenshot(shot);
+        vkDeviceWaitIdle(getDevice());
+        getAppState().frameCallback = nullptr;
+        releaseInterfaceTexture(texture);
+        std::printf("frames drawn: %d\nimage draws in last frame: %d\nscreenshot: %s (%s)\nvalidation warnings and errors: %d\n",
+            frameNumber, lastInterfaceImageDraws(), shot.c_str(), saved ? "saved" : "failed", validationProblems);
+    }
+    return validationProblems == 0 ? 0 : 1;
+}
