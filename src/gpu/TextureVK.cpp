@@ -58,6 +58,11 @@ std::shared_ptr<TextureVK> makeTexture(uint32_t width, uint32_t height, bool mip
     return std::make_shared<TextureVK>(width, height, mipmapped, format);
 }
 
+void TextureVK::listAsLive()
+{
+    liveTextureList().push_back(this);
+}
+
 void TextureVK::startConstruction()
 {
     tag = "no tag";
@@ -73,7 +78,7 @@ TextureVK::TextureVK(uint32_t width, uint32_t height, bool mipmapped, VkFormat f
 {
     startConstruction();
     generalSetup(width, height, mipmapped, format);
-    liveTextureList().push_back(this);
+    listAsLive();
     sendMessage(Debug, "TextureVK",
                 "Empty Texture created, width: " + std::to_string(width) + ", height: " + std::to_string(height));
     creationTime = currentTimeTicks();

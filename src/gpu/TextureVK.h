@@ -17,6 +17,8 @@
 #include <imgui.h>
 #include <vulkan/vulkan.h>
 
+#include "gpu/EmbeddedResource.h"
+
 // How a sampler may filter anisotropically on this device: only when the
 // device feature was enabled, never beyond the device's limit.
 struct SamplerAnisotropy {
@@ -29,6 +31,14 @@ class TextureVK : public std::enable_shared_from_this<TextureVK> {
 public:
     // An empty texture; its contents are undefined until written.
     TextureVK(uint32_t width, uint32_t height, bool mipmapped, VkFormat format);
+    // Decoded from embedded PNG bytes; always R8G8B8A8_UNORM. Bytes that do
+    // not decode give a failed texture without an image.
+    TextureVK(const EmbeddedResource& encoded, bool mipmapped);
+    // Read from an image file as R8G8B8A8_UNORM, R16G16B16A16_SFLOAT or
+    // R32G32B32A32_SFLOAT (floats are stored with gamma 1/2.2). A missing
+    // file gives a failed 100 x 100 texture; a file that does not decode, or
+    // is too large for the device, a failed texture without an image.
+    TextureVK(const std::filesystem::path& file, bool mipmapped, VkFormat format);
     ~TextureVK();
     TextureVK(const TextureVK&) = delete;
     TextureVK& operator=(const TextureVK&) = delete;
@@ -64,6 +74,32 @@ public:
                                       bool mipmapped, VkFormat format);
     // At the current "Project Resolution".
     static void recreateAtProjectResolution(std::shared_ptr<TextureVK>& texture, bool mipmapped, VkFormat format);
+
+    // Replaces the texture held by `texture` by one read from file (floats
+    // for ".hdr", else 8-bit). False, with the reference unchanged, when the
+    // texture is fixed or the file cannot be read.
+    static bool recreateFromFile(std::shared_ptr<TextureVK>& texture, const std::filesystem::path& file);
+
+    // Typed transfers of RGBA host pixels (four values a pixel, rows tightly
+    // packed, first row first) through the intermediate transfer texture,
+    // which converts between the host type and the texture's format.
+    // `valueCount` is the number of values the caller's buffer holds; it must
+    // cover the whole image (for read-backs the scaled image, each side
+    // (int)(side x scale)). Uploads wait until their draw has finished. All
+    // return true when the pixels were transferred.
+    bool setData8Bit(const uint8_t* pixels, size_t valueCount);
+    bool setData16Bit(const uint16_t* pixels, size_t valueCount);
+    // With applyGamma the values are stored raised to 1/2.2.
+    bool setData32Bit(const float* pixels, size_t valueCount, bool applyGamma);
+    bool getData8Bit(uint8_t* destination, size_t valueCount, float scale = 1.0f);
+    bool getData16Bit(uint16_t* destination, size_t valueCount);
+    // With applyGamma the values are read back raised to 2.2.
+    bool getData32Bit(float* destination, size_t valueCount, float scale = 1.0f, bool applyGamma = false);
+
+    // Writes the texture, scaled, to an image file whose format follows the
+    // extension (png, jpg/jpeg, bmp, tga: 8-bit; hdr: floats read back with
+    // gamma 2.2). True when the file was written.
+    bool writeToFile(const std::filesystem::path& file, float scale = 1.0f);
 
     // Byte copies of level 0 in the texture's own format, through the
     // staging buffer; both wait for the GPU. `byteCount` is the size of the
@@ -108,6 +144,13 @@ private:
     bool transitionInOneShot(uint32_t levelCount);
     bool nativeTransferAllowed(const void* pointer, size_t byteCount, const std::string& title,
                                const std::string& role);
+    // Lists the texture for the inspector; the image-data constructors call
+    // it only after a successful upload.
+    void listAsLive();
+    bool uploadThroughIntermediate(const void* pixels, size_t valueCount, size_t valueSize,
+                                   VkFormat intermediateFormat, const std::string& title, bool gamma);
+    TextureVK* prepareReadback(const void* destination, size_t valueCount, uint32_t resultWidth,
+                               uint32_t resultHeight, VkFormat intermediateFormat, const std::string& title);
 
     VkImage image = VK_NULL_HANDLE;
     VkDeviceMemory memory = VK_NULL_HANDLE;
@@ -132,6 +175,11 @@ private:
 };
 
 std::shared_ptr<TextureVK> makeTexture(uint32_t width, uint32_t height, bool mipmapped, VkFormat format);
+std::shared_ptr<TextureVK> makeTextureFromFile(const std::filesystem::path& file, bool mipmapped, VkFormat format);
+
+// The one intermediate texture of typed transfers, empty until the first
+// one; each transfer brings it to the size and format it needs.
+std::shared_ptr<TextureVK>& getReadbackTexture();
 
 // Every live texture, oldest first (non-owning; read by the texture inspector).
 const std::vector<TextureVK*>& getLiveTextures();
