@@ -58,7 +58,7 @@ void CommandBufferVK::keepAlive()
 
 void CommandBufferVK::cleanup()
 {
-    VkResult result = vkDeviceWaitIdle(getDevice());
+    VkResult result = getDevice() != VK_NULL_HANDLE ? vkDeviceWaitIdle(getDevice()) : VK_ERROR_INITIALIZATION_FAILED;
     if (result != VK_SUCCESS)
         sendMessage(Error, "CommandBufferVK::cleanup()",
             "Failed to wait for device to idle. Error code: " + vulkanResultName(result));

@@ -16,6 +16,7 @@
 namespace {
 
 int textureIdCounter = 0;
+size_t interfaceDescriptors = 0;
 
 std::vector<TextureVK*>& liveTextureList()
 {
@@ -35,7 +36,11 @@ SamplerAnisotropy deviceAnisotropy()
     VkPhysicalDeviceProperties properties{};
     vkGetPhysicalDeviceFeatures(getPhysicalDevice(), &features);
     vkGetPhysicalDeviceProperties(getPhysicalDevice(), &properties);
-    return chooseSamplerAnisotropy(features.samplerAnisotropy == VK_TRUE, properties.limits.maxSamplerAnisotropy);
+    // The CPU rasteriser's anisotropic filter also blends neighbouring texels
+    // when a texture is drawn at its own size, so that a plain copy is no
+    // longer exact; there it stays off.
+    const bool usable = features.samplerAnisotropy == VK_TRUE && properties.deviceType != VK_PHYSICAL_DEVICE_TYPE_CPU;
+    return chooseSamplerAnisotropy(usable, properties.limits.maxSamplerAnisotropy);
 }
 
 } // namespace
@@ -103,6 +108,12 @@ void TextureVK::generalSetup(uint32_t width, uint32_t height, bool mipmapped, Vk
         sendMessage(ErrorPopup, title, text + vulkanResultName(result));
         failed = true;
     };
+
+    if (getDevice() == VK_NULL_HANDLE) {
+        sendMessage(ErrorPopup, setupTitle, "Texture cannot be created, there is no Vulkan device.");
+        failed = true;
+        return;
+    }
 
     // A format without a render pass or a known pixel size cannot be drawn
     // into or transferred; such a texture would only fail later, so it fails
@@ -248,8 +259,10 @@ void TextureVK::generalSetup(uint32_t width, uint32_t height, bool mipmapped, Vk
 
 TextureVK::~TextureVK()
 {
-    if (interfaceTextureId != nullptr)
+    if (interfaceTextureId != nullptr) {
         releaseInterfaceTexture(interfaceTextureId);
+        --interfaceDescriptors;
+    }
     VkDevice device = getDevice();
     if (image != VK_NULL_HANDLE)
         vkDestroyImage(device, image, nullptr);
@@ -402,10 +415,18 @@ ImTextureID TextureVK::getImGuiTextureId()
 {
     if (failed)
         return nullptr;
-    if (interfaceTextureId == nullptr)
+    if (interfaceTextureId == nullptr) {
         interfaceTextureId = createInterfaceTexture(descriptorImageInfo.imageView, descriptorImageInfo.sampler,
                                                     descriptorImageInfo.imageLayout);
+        if (interfaceTextureId != nullptr)
+            ++interfaceDescriptors;
+    }
     return interfaceTextureId;
+}
+
+size_t TextureVK::interfaceDescriptorCount()
+{
+    return interfaceDescriptors;
 }
 
 void TextureVK::sampleRepeat()

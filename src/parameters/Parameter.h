@@ -89,7 +89,8 @@ public:
             const std::shared_ptr<ParameterChange> top = undoStack.back();
             if (top->getParameter() == self && top->getNewFavorite() == top->getPreviousFavorite()) {
                 top->setNewValue(value);
-                if (top->template previousAs<T>() == value)
+                const T* start = top->template previousAs<T>();
+                if (start && *start == value)
                     undoStack.pop_back();
                 return;
             }

@@ -28,8 +28,9 @@ void applyChange(const ParameterChange& change, bool redoSide)
             using T = std::decay_t<decltype(held->value)>;
             if (!held)
                 return;
-            const T& value = redoSide ? change.newAs<T>() : change.previousAs<T>();
-            held->setValueUnrecorded(value);
+            const T* value = redoSide ? change.newAs<T>() : change.previousAs<T>();
+            if (value)
+                held->setValueUnrecorded(*value);
             held->setFavoriteUnrecorded(redoSide ? change.getNewFavorite() : change.getPreviousFavorite());
         },
         parameter);

@@ -21,17 +21,16 @@ public:
     int getId() const { return id; }
     void setNewValue(std::any value) { newValue = std::move(value); }
 
-    // Typed access for the setters that merge edits; T must be the
-    // parameter's own value type.
+    // Typed access without a copy; null when the record holds another type.
     template <class T>
-    const T& previousAs() const
+    const T* previousAs() const
     {
-        return *std::any_cast<T>(&previousValue);
+        return std::any_cast<T>(&previousValue);
     }
     template <class T>
-    const T& newAs() const
+    const T* newAs() const
     {
-        return *std::any_cast<T>(&newValue);
+        return std::any_cast<T>(&newValue);
     }
 
 private:

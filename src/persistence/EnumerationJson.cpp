@@ -28,6 +28,7 @@ GLIMMERDROME_ENUMERATION_TYPE_NAME(GlimmerdromeStage)
 GLIMMERDROME_ENUMERATION_TYPE_NAME(PresetBrowserMode)
 GLIMMERDROME_ENUMERATION_TYPE_NAME(DisplayImageAspectRatio)
 GLIMMERDROME_ENUMERATION_TYPE_NAME(GhostSettingsTab)
+GLIMMERDROME_ENUMERATION_TYPE_NAME(OverridableTextures)
 
 } // namespace
 
@@ -91,3 +92,6 @@ GLIMMERDROME_ENUMERATION_INSTANCES(GlimmerdromeStage)
 GLIMMERDROME_ENUMERATION_INSTANCES(PresetBrowserMode)
 GLIMMERDROME_ENUMERATION_INSTANCES(DisplayImageAspectRatio)
 GLIMMERDROME_ENUMERATION_INSTANCES(GhostSettingsTab)
+
+// Shown by name only; never read from a file.
+template std::string enumerationToName<OverridableTextures>(OverridableTextures);

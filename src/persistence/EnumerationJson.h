@@ -3,6 +3,7 @@
 // form of an enumeration value is {"value": name}.
 
 #include "core/Enumerations.h"
+#include "parameters/OverridableTextures.h"
 #include "persistence/JsonFile.h"
 
 #include <string>

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using gputest::GpuTest;
@@ -80,6 +81,13 @@ TEST_F(GpuTest, WindowOpensHiddenWithItsTitleAndSize)
     SDL_GetWindowMinimumSize(window(), &w, &h);
     EXPECT_EQ(w, 500);
     EXPECT_EQ(h, 400);
+
+    // MAILBOX when the surface offers it, else FIFO.
+    SwapchainSupport support = querySwapchainSupport(getPhysicalDevice());
+    bool mailbox = std::find(support.presentModes.begin(), support.presentModes.end(), VK_PRESENT_MODE_MAILBOX_KHR)
+        != support.presentModes.end();
+    EXPECT_EQ(getUiWindowData().PresentMode, mailbox ? VK_PRESENT_MODE_MAILBOX_KHR : VK_PRESENT_MODE_FIFO_KHR);
+    EXPECT_GE(getUiWindowData().ImageCount, minImageCount);
 }
 
 TEST_F(GpuTest, FontAtlasHoldsTheFourEmbeddedFaces)
@@ -172,7 +180,21 @@ TEST_F(GpuTest, OutOfDateSwapchainIsRebuiltByTheNextFrame)
     EXPECT_NE(wd.Swapchain, before);
     endUiFrame();
     vkDeviceWaitIdle(getDevice());
-    drawFrame();
+
+    // Textures still show through the rebuilt swapchain's render pass.
+    TestImageVK image(32, 32, TestImageVK::pattern(32, 32));
+    ImTextureID id = createInterfaceTexture(image.view(), image.sampler());
+    for (int frame = 0; frame < 2; ++frame) {
+        drawFrame([&] {
+            ImGui::SetNextWindowPos(ImVec2(10, 10));
+            ImGui::SetNextWindowSize(ImVec2(200, 200));
+            ImGui::Begin("After rebuild");
+            ImGui::Image(id, ImVec2(64, 64));
+            ImGui::End();
+        });
+        EXPECT_EQ(lastInterfaceImageDraws(), 1);
+    }
+    releaseInterfaceTexture(id);
     EXPECT_FALSE(getSwapchainRebuild());
 }
 

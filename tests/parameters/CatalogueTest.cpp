@@ -2,6 +2,7 @@
 #include "parameters/Ghost.h"
 #include "parameters/ParameterManagers.h"
 #include "parameters/TestSupport.h"
+#include "persistence/GhostJson.h"
 
 #include <gtest/gtest.h>
 
@@ -190,4 +191,36 @@ TEST_F(CatalogueTest, CreatingTheManagersTwiceMakesNothingNew)
     EXPECT_EQ(favoriteParameters.size(), favourites);
     EXPECT_EQ(pipelineParameterManager->outputSelection->value, OutputComposite);
     EXPECT_FALSE(guiParameterManager->highBitDepth->value);
+}
+
+TEST_F(CatalogueTest, GhostsListStartsFromTheDefaultPreset)
+{
+    GhostGroup preset("Starter");
+    preset.addGhost(std::make_shared<Ghost>("Halo"));
+    preset.addGhost(std::make_shared<Ghost>("Ring"));
+    saveGhostGroupToFile(preset, "default");
+    takeMessages();
+    getAppState().renderRequested = false;
+
+    auto catalogue = std::make_shared<PipelineParameterManager>();
+    const auto& list = catalogue->ghosts->general->ghostsList;
+    EXPECT_EQ(list->value.getName(), "Starter");
+    ASSERT_EQ(list->value.size(), 2u);
+    EXPECT_EQ(list->value.getGhost(1)->name->value, "Ring");
+    EXPECT_NE(list->value.getGhost(0), preset.getGhost(0));
+    EXPECT_EQ(list->defaultValue.getName(), "Active Ghosts");
+    EXPECT_EQ(getAppState().lastFileOperation, FileLoaded);
+    EXPECT_TRUE(getAppState().renderRequested);
+    EXPECT_TRUE(undoStack.empty());
+    auto messages = takeMessages();
+    EXPECT_TRUE(messages.empty()) << describe(messages);
+
+    // A file of another kind leaves an empty group named "default".
+    writeWholeFile(ghostGroupsPresetsDirectory / "default.json", R"({"Asset Type": "Ghost", "Version": "Alpha"})");
+    auto other = std::make_shared<PipelineParameterManager>();
+    EXPECT_EQ(other->ghosts->general->ghostsList->value.getName(), "default");
+    EXPECT_EQ(other->ghosts->general->ghostsList->value.size(), 0u);
+    EXPECT_EQ(getAppState().lastFileOperation, FileLoaded);
+    EXPECT_TRUE(containsMessage(takeMessages(), Error, "Ghost Group Deserialization",
+                                "File 'default.json' does not seem to contain GhostGroup data."));
 }

@@ -1,0 +1,239 @@
+#include "parameters/TestSupport.h"
+#include "persistence/JsonFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class JsonFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetParameterState(); }
+
+    // Names of everything in the folder, temporary files included.
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TemporaryRoot root;
+    std::filesystem::path folder = ghostsPresetsDirectory;
+    Json sample = Json{{"Asset Type", "Ghost"}, {"Version", "Alpha"}};
+};
+
+} // namespace
+
+TEST_F(JsonFileTest, WriterNamesFilesByTheJsonRule)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"preset", "preset.json"}, {"preset.json", "preset.json"}, {"preset.json.json", "preset.json"},
+        {"x.jsonl", "x.json"},     {"my.JSON", "my.JSON.json"},   {"", ".json"},
+        {"Lens Ring", "Lens Ring.json"},
+    };
+    for (const auto& [name, file] : cases) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(jsonToFile(sample, folder, name)) << name;
+        EXPECT_EQ(entries(), std::vector<std::string>{file}) << name;
+    }
+}
+
+TEST_F(JsonFileTest, NamesThatLeaveTheFolderAreRefused)
+{
+    std::filesystem::create_directories(folder / "sub");
+    const std::string names[] = {"../escape", "sub/inner", "/tmp/absolute", "back\\slash", "..", ".", "a..b",
+                                 std::string("line\nbreak"), std::string("nul\0byte", 8), "bell\a"};
+    for (const std::string& name : names) {
+        EXPECT_FALSE(saveJsonFile(sample, folder, name)) << name;
+        EXPECT_EQ(getAppState().lastFileOperation, FileSaveFailed);
+        auto messages = takeMessages();
+        ASSERT_EQ(messages.size(), 1u) << name;
+        EXPECT_EQ(messages[0].level, Error);
+        EXPECT_EQ(messages[0].title, "JSON to File");
+        EXPECT_EQ(messages[0].text, "Refusing a file name that is not a plain file name: " + name);
+        Json target;
+        EXPECT_FALSE(readJsonFile(folder, name, target)) << name;
+        EXPECT_EQ(takeMessages().size(), 1u);
+    }
+    EXPECT_EQ(entries(), std::vector<std::string>{"sub"});
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "sub"));
+    EXPECT_FALSE(std::filesystem::exists(root.path / "presets" / "escape.json"));
+}
+
+TEST_F(JsonFileTest, WritesThePrettySortedFormWithANewline)
+{
+    Json value = {{"ghosts", Json::array()}, {"Version", "Alpha"}, {"Group Name", "Ähre"},
+                  {"nested", {{"b", 1.0}, {"a", {1, 2}}}}, {"empty", Json::object()}};
+    const int64_t before = getAppState().lastFileOperationTime;
+    ASSERT_TRUE(saveJsonFile(value, folder, "format"));
+    EXPECT_EQ(getAppState().lastFileOperation, FileSaved);
+    EXPECT_GE(getAppState().lastFileOperationTime, before);
+    const std::string expected = "{\n"
+                                 "    \"Group Name\": \"Ähre\",\n"
+                                 "    \"Version\": \"Alpha\",\n"
+                                 "    \"empty\": {},\n"
+                                 "    \"ghosts\": [],\n"
+                                 "    \"nested\": {\n"
+                                 "        \"a\": [\n"
+                                 "            1,\n"
+                                 "            2\n"
+                                 "        ],\n"
+                                 "        \"b\": 1.0\n"
+                                 "    }\n"
+                                 "}\n";
+    EXPECT_EQ(readWholeFile(folder / "format.json"), expected);
+
+    // Overwriting replaces the whole content.
+    ASSERT_TRUE(jsonToFile(Json::object(), folder, "format"));
+    EXPECT_EQ(readWholeFile(folder / "format.json"), "{}\n");
+}
+
+TEST_F(JsonFileTest, AFailedWriteLeavesTheOldFileIntact)
+{
+    ASSERT_TRUE(jsonToFile(sample, folder, "kept"));
+    const std::string old = readWholeFile(folder / "kept.json");
+
+    // Text that is not UTF-8 cannot be written: the old file survives whole.
+    Json broken = {{"Asset Type", "Ghost"}, {"Ghost Name", std::string("bad \xff\xfe name")}};
+    EXPECT_FALSE(saveJsonFile(broken, folder, "kept"));
+    EXPECT_EQ(getAppState().lastFileOperation, FileSaveFailed);
+    auto messages = takeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "JSON to File");
+    EXPECT_EQ(messages[0].text.rfind("Could not serialize JSON for file: " + (folder / "kept.json").string(), 0), 0u);
+    EXPECT_EQ(readWholeFile(folder / "kept.json"), old);
+
+    // A target that cannot be replaced (here a folder of that name) leaves
+    // no temporary file behind.
+    std::filesystem::create_directories(folder / "taken.json" / "inside");
+    EXPECT_FALSE(jsonToFile(sample, folder, "taken"));
+    messages = takeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text.rfind("Could not write file: " + (folder / "taken.json").string(), 0), 0u);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"kept.json", "taken.json"}));
+    EXPECT_EQ(readWholeFile(folder / "kept.json"), old);
+}
+
+TEST_F(JsonFileTest, WritingIntoAMissingFolderIsReported)
+{
+    const auto missing = root.path / "nowhere";
+    EXPECT_FALSE(saveJsonFile(sample, missing, "x"));
+    EXPECT_EQ(getAppState().lastFileOperation, FileSaveFailed);
+    auto messages = takeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].level, Error);
+    EXPECT_EQ(messages[0].text, "File path does not exist or is not a directory: " + missing.string());
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(JsonFileTest, BrokenFilesAreReportedWithoutThrowing)
+{
+    struct Case {
+        const char* label;
+        std::string content;
+        int level;
+        std::string textStart;
+    };
+    const std::string parseError = "Error: [json.exception.parse_error";
+    std::string deep(200000, '[');
+    deep += std::string(200000, ']');
+    const std::vector<Case> cases = {
+        {"empty", "", Error, parseError},
+        {"trailing comma", "{\"a\": 1,}", Error, parseError},
+        {"line comment", "{\"a\": 1} // note", Error, parseError},
+        {"block comment", "/* c */ {\"a\": 1}", Error, parseError},
+        {"text after the object", "{\"a\": 1} x", Error, parseError},
+        {"two objects", "{}{}", Error, parseError},
+        {"invalid utf-8", "{\"a\": \"\xc3\x28\"}", Error, parseError},
+        {"huge number", "{\"a\": 1e999}", Error, "Error: [json.exception.out_of_range.406"},
+        {"null", "null", Warning, "Could not parse JSON data from file (is null): "},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.label);
+        writeWholeFile(folder / "broken.json", item.content);
+        Json target = {{"kept", 1}};
+        EXPECT_FALSE(readJsonFile(folder, "broken.json", target));
+        auto messages = takeMessages();
+        ASSERT_EQ(messages.size(), 1u) << describe(messages);
+        EXPECT_EQ(messages[0].level, item.level);
+        EXPECT_EQ(messages[0].title, "JSON from File");
+        EXPECT_EQ(messages[0].text.rfind(item.textStart, 0), 0u) << messages[0].text;
+        if (item.level == Error) {
+            EXPECT_NE(messages[0].text.find(" in file: broken.json"), std::string::npos);
+        }
+    }
+
+    // Deep nesting parses (the library keeps its own stack) and is simply
+    // not an object.
+    writeWholeFile(folder / "deep.json", deep);
+    Json target;
+    EXPECT_TRUE(readJsonFile(folder, "deep.json", target));
+    EXPECT_FALSE(matchesAssetType("Ghost", target));
+
+    // A byte-order mark is skipped.
+    writeWholeFile(folder / "bom.json", "\xef\xbb\xbf{\"Asset Type\": \"Ghost\"}");
+    EXPECT_TRUE(readJsonFile(folder, "bom.json", target));
+    EXPECT_TRUE(matchesAssetType("Ghost", target));
+}
+
+TEST_F(JsonFileTest, MissingFilesAndFoldersAreReported)
+{
+    Json target;
+    EXPECT_FALSE(fileExists(folder, "missing.json"));
+    EXPECT_FALSE(readJsonFile(folder, "missing.json", target));
+    std::filesystem::create_directories(folder / "folder.json");
+    EXPECT_FALSE(fileExists(folder, "folder.json"));
+    EXPECT_FALSE(readJsonFile(folder, "folder.json", target));
+    auto messages = takeMessages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].level, Warning);
+    EXPECT_EQ(messages[0].text, "File does not exist (or is a directory): " + (folder / "missing.json").string());
+    EXPECT_EQ(messages[1].text, "File does not exist (or is a directory): " + (folder / "folder.json").string());
+}
+
+TEST_F(JsonFileTest, KindAndVersionChecks)
+{
+    struct Case {
+        Json data;
+        bool matches;
+        std::string text;
+    };
+    const std::vector<Case> assetCases = {
+        {Json{{"Asset Type", "Project"}}, true, ""},
+        {Json::array(), false, "JSON data has no key: 'Asset Type'."},
+        {Json(3), false, "JSON data has no key: 'Asset Type'."},
+        {Json{{"Asset Type", 5}}, false, "JSON data has a key: 'Asset Type' that is not a string."},
+        {Json{{"Asset Type", "project"}}, false,
+         "JSON data has a key: 'Asset Type', but its value 'project' doesnt match the required value 'Project'."},
+    };
+    for (const Case& item : assetCases) {
+        EXPECT_EQ(matchesAssetType("Project", item.data), item.matches) << item.data.dump();
+        auto messages = takeMessages();
+        if (item.matches) {
+            EXPECT_TRUE(messages.empty());
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].title, "Filetype Matching");
+            EXPECT_EQ(messages[0].text, item.text);
+        }
+    }
+    const std::vector<Case> versionCases = {
+        {Json{{"Version", "alpha"}}, true, ""},
+        {Json::object(), false, "JSON data has no key: 'Version'."},
+        {Json{{"Version", 1}}, false, "JSON data has a key: 'Version' that is not a string."},
+    };
+    for (const Case& item : versionCases) {
+        EXPECT_EQ(hasVersionKey(item.data), item.matches);
+        auto messages = takeMessages();
+        if (!item.matches) {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].title, "Version Key");
+            EXPECT_EQ(messages[0].text, item.text);
+        }
+    }
+}
