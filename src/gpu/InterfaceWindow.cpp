@@ -36,7 +36,8 @@ struct WindowState {
     ImGui_ImplVulkanH_Window uiWindowData;
     VkDescriptorPool uiDescriptorPool = VK_NULL_HANDLE;
     bool imguiReady = false;
-    bool inFrame = false;
+    // Frames nest when a dialog runs its own frames inside an interface frame.
+    int frameDepth = 0;
     // The image of this frame was acquired: only then may it be presented.
     bool frameAcquired = false;
     bool haveMousePosition = false;
@@ -216,6 +217,8 @@ void setFileDropHook(SDL_Window* window, FilePreDropCallback callback)
     SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
+    // Only files are accepted; dropped text would arrive as a string to free.
+    SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
     if (first)
         SDL_AddEventWatch(onDropEvent, nullptr);
 }
@@ -310,7 +313,7 @@ void beginUiFrame()
     ImGui_ImplSDL2_NewFrame();
     applyPointerState();
     ImGui::NewFrame();
-    s.inFrame = true;
+    ++s.frameDepth;
     deliverPendingDrop();
 }
 
@@ -319,7 +322,8 @@ void endUiFrame()
     WindowState& s = state();
     ImGui::Render();
     ImDrawData* drawData = ImGui::GetDrawData();
-    s.inFrame = false;
+    if (s.frameDepth > 0)
+        --s.frameDepth;
     bool minimised = drawData->DisplaySize.x <= 0.0f || drawData->DisplaySize.y <= 0.0f;
     ImGui_ImplVulkanH_Window& wd = s.uiWindowData;
     wd.ClearValue.color = {{0.0f, 0.0f, 0.0f, 1.0f}};
@@ -430,7 +434,7 @@ SDL_Event& pollEvent(SDL_Event& event)
     }
     if (s.imguiReady)
         ImGui_ImplSDL2_ProcessEvent(&event);
-    if (event.type == SDL_DROPFILE && event.drop.file) {
+    if ((event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT) && event.drop.file) {
         // The drop hook copied the name when the event was queued.
         SDL_free(event.drop.file);
         event.drop.file = nullptr;
@@ -446,7 +450,7 @@ int onWindowEvent(void*, SDL_Event* event)
         return 0;
     // A message box opened inside a frame pumps events; a frame must not
     // start inside another one.
-    if (state().inFrame)
+    if (state().frameDepth > 0)
         return 0;
     if (FrameCallback callback = getAppState().frameCallback)
         callback();
