@@ -242,6 +242,18 @@ TEST_F(ColorOperationsTest, EnergyCountsHundredthsPerPixelWithoutWrapping)
     }
 }
 
+TEST_F(ColorOperationsTest, InPlaceOperationsWorkOnTheFirstLevelOfAMipmappedTexture)
+{
+    // The Glow stage normalises a texture with a mip chain.
+    const Pixels white(64, 64, glm::vec4(1.0f));
+    auto texture = makeTexture(64, 64, true, floatFormat);
+    upload(texture, white);
+    EXPECT_EQ(getTextureEnergy(texture), 100u * 64 * 64);
+    normalizeBrightness(texture, 2 * 100u * 64 * 64);
+    EXPECT_EQ(getTextureEnergy(texture), 2 * 100u * 64 * 64);
+    EXPECT_EQ(download(texture).values, Pixels(64, 64, glm::vec4(2.0f)).values);
+}
+
 TEST_F(ColorOperationsTest, NormalizeBrightnessReachesTheTargetAndLeavesBlackAlone)
 {
     for (VkFormat format : workingFormats) {
