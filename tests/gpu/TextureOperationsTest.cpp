@@ -72,6 +72,19 @@ TEST_F(TextureOperationTest, ApplyGammaRaisesColourToThePowerAndKeepsAlpha)
     }
 }
 
+TEST_F(TextureOperationTest, ApplyGammaCountsNegativeChannelsAsBlack)
+{
+    const std::vector<float> pixels = {-0.5f, -4.0f, 0.25f, -1.0f};
+    auto input = makeFilled(1, 1, VK_FORMAT_R32G32B32A32_SFLOAT, pixels);
+    auto output = makeTexture(1, 1, false, VK_FORMAT_R32G32B32A32_SFLOAT);
+    EXPECT_TRUE(applyGamma(input, output, 2.2f));
+    const std::vector<float> result = readNative<float>(*output);
+    EXPECT_EQ(result[0], 0.0f);
+    EXPECT_EQ(result[1], 0.0f);
+    EXPECT_NEAR(result[2], std::pow(0.25f, 2.2f), 1e-6f);
+    EXPECT_EQ(result[3], -1.0f);
+}
+
 TEST_F(TextureOperationTest, AdditiveBlendingAddsWhereReplacingOverwrites)
 {
     const uint32_t width = 8, height = 8;
