@@ -226,37 +226,16 @@ void generateMultiFlaremap(std::shared_ptr<TextureVK> input, std::shared_ptr<Tex
 
     TexturePairHandler& pairs = getTexturePairHandler();
     const bool deflicker = advancedDeflicker();
-    const float spread = ghost.multiSpread->value;
-    const float brightnessVariation = ghost.multiBrightnessVariation->value;
-    const float u = ghost.multiColorVariation->value;
     const bool horizontal = ghost.multiMirrorAxis->value == MirrorAxisHorizontal;
     for (int i = 0; i < count; ++i) {
-        // Seed products wrap as 32-bit integers do.
-        const int32_t seed = static_cast<int32_t>(static_cast<uint32_t>(ghost.multiSeed->value) + static_cast<uint32_t>(i));
-        auto times = [seed](uint32_t factor) { return static_cast<int32_t>(static_cast<uint32_t>(seed) * factor); };
-
-        const float d = randomFloat(0.0f, spread, seed);
-        float k = static_cast<float>(1.0 - static_cast<double>(d));
-        const float e = randomFloat(-1.0f, 1.0f, static_cast<int32_t>(static_cast<uint32_t>(seed) + 100u));
-        if (e < 0.0f)
-            k = -k;
-
-        const float lower = static_cast<float>(1.0 - static_cast<double>(brightnessVariation));
-        const float g = static_cast<float>(std::pow(static_cast<double>(randomFloat(lower, 1.0f, times(8))), 4.0));
-
-        const float r5 = randomFloat(0.0f, 1.0f, times(5));
-        const float r6 = randomFloat(0.0f, 1.0f, times(6));
-        const float r7 = randomFloat(0.0f, 1.0f, times(7));
-        const float l = std::sqrt(r6 * r6 + r5 * r5 + r7 * r7 + 1.0f);
-        const Color tint(g * ((1.0f - u) + u * r5 / l), g * ((1.0f - u) + u * r6 / l), g * ((1.0f - u) + u * r7 / l),
-                         g * ((1.0f - u) + u / l));
-
+        const MultiGhostCopy placement = multiGhostCopy(ghost, i);
+        const float k = placement.scale;
         std::shared_ptr<TextureVK> copy = pairs.getTexture(width, height, false);
         scaleGeometric(input, copy, k, horizontal ? 1.0f : k);
         if (deflicker)
             normalizeBrightness(copy, ghostEnergy);
         std::shared_ptr<TextureVK> tinted = pairs.getTexture(width, height, false);
-        colorize(copy, tinted, tint);
+        colorize(copy, tinted, placement.tint);
         addTextureToBase(output, tinted, i == 0);
     }
 }

@@ -4,6 +4,8 @@
 // kernel (plainly or in polar coordinates), then masked, shaped, tinted and
 // placed. The result lives in the ghost's entry of the ghost texture map.
 
+#include "core/Color.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -26,6 +28,15 @@ void generateMultiFlaremap(std::shared_ptr<TextureVK> input, std::shared_ptr<Tex
 void convolvePolar(std::shared_ptr<TextureVK> base, std::shared_ptr<TextureVK> kernel,
                    std::shared_ptr<TextureVK> output, int channels, float kernelSizeX, float kernelSizeY,
                    float stretching, int extension);
+
+// Where and how bright one scattered copy of a multi ghost is drawn: the
+// flaremap scaled by `scale` about the centre (negative: through it), tinted
+// by `tint`. Copy i of the ghost's "Multi Ghost Count".
+struct MultiGhostCopy {
+    float scale = 1.0f;
+    Color tint;
+};
+MultiGhostCopy multiGhostCopy(const Ghost& ghost, int index);
 
 // A value in [a, b) that depends on the seed alone: the first output of a
 // freshly seeded 32-bit Mersenne Twister.

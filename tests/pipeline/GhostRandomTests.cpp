@@ -1,9 +1,13 @@
 // The scatter of multi ghosts must be reproducible on every run and in both
 // programs: the first output of a freshly seeded standard Mersenne Twister.
 
+#include "parameters/Ghost.h"
 #include "pipeline/GhostRendering.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
 
 namespace {
 
@@ -30,6 +34,63 @@ TEST(RandomFloatTest, DependsOnTheSeedAloneAndSpansTheRange)
         EXPECT_GE(value, -2.0f);
         EXPECT_LE(value, 6.0f);
     }
+}
+
+TEST(MultiGhostCopyTest, SeedZeroDrawsFromTheSameFirstOutput)
+{
+    // Copy 0 of seed 0: the spread, brightness and colour draws all use seed
+    // 0 (the products are 0), the sign uses seed 100.
+    Ghost ghost("copies");
+    ghost.multiSeed->value = 0;
+    ghost.multiSpread->value = 0.5f;
+    ghost.multiBrightnessVariation->value = 0.5f;
+    ghost.multiColorVariation->value = 1.0f;
+    MultiGhostCopy copy = multiGhostCopy(ghost, 0);
+    const float first = randomFloat(0.0f, 1.0f, 0);
+    float k = static_cast<float>(1.0 - static_cast<double>(randomFloat(0.0f, 0.5f, 0)));
+    if (randomFloat(-1.0f, 1.0f, 100) < 0.0f)
+        k = -k;
+    EXPECT_FLOAT_EQ(copy.scale, k);
+    const float g = static_cast<float>(std::pow(static_cast<double>(randomFloat(0.5f, 1.0f, 0)), 4.0));
+    const float l = std::sqrt(3.0f * first * first + 1.0f);
+    EXPECT_FLOAT_EQ(copy.tint.red, g * first / l);
+    EXPECT_FLOAT_EQ(copy.tint.green, copy.tint.red);
+    EXPECT_FLOAT_EQ(copy.tint.blue, copy.tint.red);
+    EXPECT_FLOAT_EQ(copy.tint.alpha, g / l);
+}
+
+TEST(MultiGhostCopyTest, NoSpreadGivesTheFlaremapOrItsReflectionInGrey)
+{
+    Ghost ghost("copies");
+    ghost.multiSpread->value = 0.0f;
+    ghost.multiColorVariation->value = 0.0f;
+    ghost.multiBrightnessVariation->value = 0.0f;
+    std::set<float> scales;
+    for (int i = 0; i < 30; ++i) {
+        MultiGhostCopy copy = multiGhostCopy(ghost, i);
+        EXPECT_EQ(std::abs(copy.scale), 1.0f);
+        scales.insert(copy.scale);
+        EXPECT_EQ(copy.tint.red, 1.0f);
+        EXPECT_EQ(copy.tint.green, 1.0f);
+        EXPECT_EQ(copy.tint.blue, 1.0f);
+    }
+    EXPECT_EQ(scales.size(), 2u) << "both signs occur among 30 copies";
+}
+
+TEST(MultiGhostCopyTest, EqualSeedsRepeatAndSeedsFarOutOfRangeWrap)
+{
+    Ghost ghost("copies");
+    ghost.multiSpread->value = 0.9f;
+    ghost.multiSeed->value = 17;
+    MultiGhostCopy a = multiGhostCopy(ghost, 3);
+    ghost.multiSeed->value = 20;
+    MultiGhostCopy b = multiGhostCopy(ghost, 0);
+    EXPECT_EQ(a.scale, b.scale);
+    EXPECT_EQ(a.tint.red, b.tint.red);
+    ghost.multiSeed->value = 2147483647;
+    MultiGhostCopy wrapped = multiGhostCopy(ghost, 29);
+    EXPECT_TRUE(std::isfinite(wrapped.scale));
+    EXPECT_LE(std::abs(wrapped.scale), 1.0f);
 }
 
 } // namespace
