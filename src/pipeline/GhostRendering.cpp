@@ -106,8 +106,7 @@ void renderGhost(const Ghost& ghost)
         if (ghost.outsideMask->value) {
             ghostEnergy = getTextureEnergy(current);
         } else {
-            const double factor = static_cast<double>(ghostsPrecisionFactor());
-            ghostEnergy = static_cast<uint64_t>(static_cast<double>(flaremapEnergy) * std::pow(factor, 2.0));
+            ghostEnergy = ghostTargetEnergy(flaremapEnergy, ghostsPrecisionFactor());
         }
     }
 
@@ -270,13 +269,9 @@ void convolvePolar(std::shared_ptr<TextureVK> base, std::shared_ptr<TextureVK> k
         current = rotated;
     }
 
-    const int polarWidth = std::max(nextPowerOfTwo(current->getWidth()), 256);
-    const int polarHeight = std::min(
-        static_cast<int>(std::lround(static_cast<float>(polarWidth) / static_cast<float>(current->getWidth()) *
-                                     static_cast<float>(current->getHeight()))),
-        2048);
-    TextureVK::recreateAtMismatch(polarTexture, static_cast<uint32_t>(polarWidth),
-                                  static_cast<uint32_t>(std::max(polarHeight, 1)), false, format);
+    const PolarSize size = polarSize(current->getWidth(), current->getHeight());
+    TextureVK::recreateAtMismatch(polarTexture, static_cast<uint32_t>(size.width), static_cast<uint32_t>(size.height),
+                                  false, format);
     transformPolar(current, polarTexture, false);
 
     if (advancedDeflicker())

@@ -38,6 +38,20 @@ struct MultiGhostCopy {
 };
 MultiGhostCopy multiGhostCopy(const Ghost& ghost, int index);
 
+// The energy a ghost is normalised to under "Advanced Deflicker" when it has
+// no outside mask: the flaremap's, scaled by the area factor of the ghost
+// precision. 64 bits: a bright flaremap passes the 32-bit range.
+uint64_t ghostTargetEnergy(uint64_t flaremapEnergy, float precisionFactor);
+
+// The size of the polar image for a working image of that size (turned first
+// when taller than wide): the next power of two of the width, at least 256,
+// and the height in the image's proportion, at most 2048.
+struct PolarSize {
+    int width = 0;
+    int height = 0;
+};
+PolarSize polarSize(uint32_t width, uint32_t height);
+
 // A value in [a, b) that depends on the seed alone: the first output of a
 // freshly seeded 32-bit Mersenne Twister.
 float randomFloat(float a, float b, int seed);

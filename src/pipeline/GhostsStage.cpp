@@ -29,11 +29,6 @@ std::shared_ptr<TextureVK> ghostKernelTexture;
 std::shared_ptr<TextureVK> ghostFlaremapTexture;
 std::shared_ptr<TextureVK> ghostsSumTexture;
 
-uint32_t scaledSide(uint32_t side, float factor)
-{
-    return static_cast<uint32_t>(static_cast<float>(side) * factor);
-}
-
 bool ghostPresetsPanelOpen()
 {
     auto& panels = getAppState().openPanels;
@@ -62,9 +57,7 @@ void prepareGhostFlaremap()
     TextureVK::recreateAtTextureSize(ghostKernelConvolved, ghostKernelSource, false, format);
     convolve(ghostKernelSource, chirpKernelTexture, ghostKernelConvolved, 1, defocus, defocus, 0, 1);
 
-    // A smaller defocus spreads the same light over a smaller kernel.
-    const float reciprocal = 1.0f / (defocus * defocus);
-    const auto brightness = static_cast<float>(static_cast<double>(reciprocal) / 10.0);
+    const float brightness = ghostKernelBrightness(defocus);
     TextureVK::recreateAtTextureSize(ghostKernelTexture, ghostKernelConvolved, false, format);
     changeBrightness(ghostKernelConvolved, ghostKernelTexture, brightness);
     outputs.ghostKernel = ghostKernelTexture;

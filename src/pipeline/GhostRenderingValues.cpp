@@ -1,7 +1,10 @@
 #include "pipeline/GhostRendering.h"
+#include "pipeline/GhostsStage.h"
 
 #include "parameters/Ghost.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <random>
 
@@ -33,4 +36,31 @@ MultiGhostCopy multiGhostCopy(const Ghost& ghost, int index)
     const float u = ghost.multiColorVariation->value;
     return {k, Color(g * ((1.0f - u) + u * r5 / l), g * ((1.0f - u) + u * r6 / l), g * ((1.0f - u) + u * r7 / l),
                      g * ((1.0f - u) + u / l))};
+}
+
+uint64_t ghostTargetEnergy(uint64_t flaremapEnergy, float precisionFactor)
+{
+    return static_cast<uint64_t>(static_cast<double>(flaremapEnergy) *
+                                 std::pow(static_cast<double>(precisionFactor), 2.0));
+}
+
+PolarSize polarSize(uint32_t width, uint32_t height)
+{
+    if (width < height)
+        std::swap(width, height);
+    const int polarWidth = std::max(static_cast<int>(std::bit_ceil(std::max(width, 2u))), 256);
+    const long rounded = std::lround(static_cast<float>(polarWidth) / static_cast<float>(std::max(width, 1u)) *
+                                     static_cast<float>(height));
+    return {polarWidth, static_cast<int>(std::clamp(rounded, 1L, 2048L))};
+}
+
+uint32_t scaledSide(uint32_t side, float factor)
+{
+    return static_cast<uint32_t>(static_cast<float>(side) * factor);
+}
+
+float ghostKernelBrightness(float defocusAmount)
+{
+    const float reciprocal = 1.0f / (defocusAmount * defocusAmount);
+    return static_cast<float>(static_cast<double>(reciprocal) / 10.0);
 }

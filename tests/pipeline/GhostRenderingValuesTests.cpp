@@ -1,8 +1,12 @@
-// The scatter of multi ghosts must be reproducible on every run and in both
-// programs: the first output of a freshly seeded standard Mersenne Twister.
+// The values ghost rendering derives from its parameters, on the CPU: the
+// reproducible scatter of multi ghosts (the first output of a freshly seeded
+// standard Mersenne Twister), the deflicker target, the polar image size and
+// the stage's texture sizes and kernel brightness.
 
 #include "parameters/Ghost.h"
+#include "core/Color.h"
 #include "pipeline/GhostRendering.h"
+#include "pipeline/GhostsStage.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +95,47 @@ TEST(MultiGhostCopyTest, EqualSeedsRepeatAndSeedsFarOutOfRangeWrap)
     MultiGhostCopy wrapped = multiGhostCopy(ghost, 29);
     EXPECT_TRUE(std::isfinite(wrapped.scale));
     EXPECT_LE(std::abs(wrapped.scale), 1.0f);
+}
+
+TEST(GhostRenderingValuesTest, DeflickerTargetDoesNotWrapAt32Bits)
+{
+    // A bright flaremap at full resolution passes 2^32.
+    const uint64_t bright = 9'000'000'000ULL;
+    EXPECT_EQ(ghostTargetEnergy(bright, 1.0f), bright);
+    EXPECT_EQ(ghostTargetEnergy(bright, precisionToFactor(Quarter)), bright / 16);
+    EXPECT_EQ(ghostTargetEnergy(1000, precisionToFactor(Half)), 250u);
+    EXPECT_EQ(ghostTargetEnergy(0, 0.125f), 0u);
+}
+
+TEST(GhostRenderingValuesTest, PolarImageSize)
+{
+    struct Case {
+        uint32_t width, height;
+        int polarWidth, polarHeight;
+    };
+    const Case cases[] = {
+        {1024, 2048, 2048, 1024}, // turned first
+        {100, 50, 256, 128},      // the minimum width
+        {512, 288, 512, 288},
+        {480, 270, 512, 288},
+        {4096, 4096, 4096, 2048}, // the height is capped
+    };
+    for (const Case& c : cases) {
+        PolarSize size = polarSize(c.width, c.height);
+        EXPECT_EQ(size.width, c.polarWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(size.height, c.polarHeight) << c.width << "x" << c.height;
+    }
+}
+
+TEST(GhostRenderingValuesTest, StageSizesAndKernelBrightness)
+{
+    EXPECT_EQ(scaledSide(1920, precisionToFactor(Quarter)), 480u);
+    EXPECT_EQ(scaledSide(1080, precisionToFactor(Quarter)), 270u);
+    EXPECT_EQ(scaledSide(1920, precisionToFactor(Half)), 960u);
+    EXPECT_EQ(scaledSide(1080, precisionToFactor(Half)), 540u);
+    EXPECT_EQ(scaledSide(1001, precisionToFactor(Minimum)), 125u);
+    EXPECT_FLOAT_EQ(ghostKernelBrightness(0.25f), 1.6f);
+    EXPECT_NEAR(ghostKernelBrightness(0.03f), 111.111f, 0.01f);
 }
 
 } // namespace
