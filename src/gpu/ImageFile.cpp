@@ -1,0 +1,124 @@
+#include "gpu/ImageFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <memory>
+
+#include <stb_image_write.h>
+
+#include "core/Messages.h"
+
+const std::vector<std::string> supportedImageExtensions = {"png", "jpg", "jpeg", "bmp", "tga", "hdr"};
+
+std::string imageFileExtension(const std::string& text)
+{
+    size_t dot = text.find_last_of('.');
+    std::string extension = dot == std::string::npos ? text : text.substr(dot + 1);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+bool isHdrFile(const std::string& text)
+{
+    return imageFileExtension(text) == "hdr";
+}
+
+bool isSupportedImageFile(const std::string& text)
+{
+    std::string extension = imageFileExtension(text);
+    return std::find(supportedImageExtensions.begin(), supportedImageExtensions.end(), extension) !=
+           supportedImageExtensions.end();
+}
+
+namespace {
+
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<FILE, FileCloser>;
+
+void appendToVector(void* context, void* data, int size)
+{
+    auto* bytes = static_cast<std::vector<unsigned char>*>(context);
+    auto* begin = static_cast<unsigned char*>(data);
+    bytes->insert(bytes->end(), begin, begin + size);
+}
+
+void writeToFile(void* context, void* data, int size)
+{
+    std::fwrite(data, 1, static_cast<size_t>(size), static_cast<FILE*>(context));
+}
+
+bool encode(const std::string& extension, const std::string& file, int width, int height, int channels,
+            const void* data)
+{
+    if (extension == "png") {
+        std::vector<unsigned char> encoded;
+        if (!stbi_write_png_to_func(appendToVector, &encoded, width, height, channels, data, width * channels))
+            return false;
+        FileHandle out(std::fopen(file.c_str(), "wb"));
+        if (!out)
+            return false;
+        return std::fwrite(encoded.data(), 1, encoded.size(), out.get()) == encoded.size();
+    }
+    if (extension == "jpg" || extension == "jpeg") {
+        FileHandle out(std::fopen(file.c_str(), "wb"));
+        if (!out)
+            return false;
+        return stbi_write_jpg_to_func(writeToFile, out.get(), width, height, channels, data, 90) != 0;
+    }
+    if (extension == "bmp")
+        return stbi_write_bmp(file.c_str(), width, height, channels, data) != 0;
+    if (extension == "tga")
+        return stbi_write_tga(file.c_str(), width, height, channels, data) != 0;
+    return stbi_write_hdr(file.c_str(), width, height, channels, static_cast<const float*>(data)) != 0;
+}
+
+} // namespace
+
+bool writeTextureFile(const std::filesystem::path& path, int width, int height, int channels, const void* data,
+                      size_t dataBytes)
+{
+    const std::string file = path.string();
+    const std::string extension = imageFileExtension(file);
+    const std::string title = "STBI Texture Writing";
+
+    std::string failureText;
+    size_t valueSize = 1;
+    if (extension == "png")
+        failureText = "Could not write PNG texture: ";
+    else if (extension == "jpg" || extension == "jpeg")
+        failureText = "Could not write JPG texture: ";
+    else if (extension == "bmp")
+        failureText = "Could not write BMP texture: ";
+    else if (extension == "tga")
+        failureText = "Could not write TGA texture: ";
+    else if (extension == "hdr") {
+        failureText = "Could not write HDR texture: ";
+        valueSize = sizeof(float);
+    } else {
+        sendMessage(Error, title, "Unsupported file extension: " + file);
+        return false;
+    }
+
+    if (width <= 0 || height <= 0 || channels < 1 || channels > 4 || data == nullptr) {
+        sendMessage(Error, title, failureText + file + " (no image data)");
+        return false;
+    }
+    const size_t needed = static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(channels) *
+                          valueSize;
+    if (dataBytes < needed) {
+        sendMessage(Error, title,
+                    failureText + file + " (the image needs " + std::to_string(needed) + " bytes, " +
+                        std::to_string(dataBytes) + " given)");
+        return false;
+    }
+
+    if (!encode(extension, file, width, height, channels, data)) {
+        sendMessage(Error, title, failureText + file);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,67 @@
+#include "gpu/MeshData.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include "core/Messages.h"
+
+std::optional<MeshData> readMeshFile(const std::filesystem::path& file)
+{
+    const std::string title = "MeshVK::MeshVK()";
+    const std::string name = file.string();
+
+    if (!std::filesystem::exists(file))
+        sendMessage(ErrorPopup, title, "File does not exist: " + name);
+
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(name, aiProcess_Triangulate);
+    if (scene == nullptr || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) != 0 || scene->mRootNode == nullptr) {
+        sendMessage(ErrorPopup, title, std::string("Assimp error: ") + importer.GetErrorString() + ", File: " + name);
+        return std::nullopt;
+    }
+    if (scene->mNumMeshes == 0 || scene->mMeshes == nullptr) {
+        sendMessage(ErrorPopup, title, "No meshes found in the file: " + name);
+        return std::nullopt;
+    }
+
+    const aiMesh* mesh = scene->mMeshes[0];
+    bool usable = true;
+    if (mesh->mNumFaces == 0) {
+        sendMessage(ErrorPopup, title, "No faces found in the mesh: " + name);
+        usable = false;
+    }
+    if (mesh->mNumVertices == 0) {
+        sendMessage(ErrorPopup, title, "No vertices found in the mesh: " + name);
+        usable = false;
+    }
+    if (!usable)
+        return std::nullopt;
+
+    MeshData data;
+    data.vertices.reserve(mesh->mNumVertices);
+    const aiVector3D* uv = mesh->mTextureCoords[0];
+    for (unsigned int i = 0; i < mesh->mNumVertices; ++i) {
+        const aiVector3D& p = mesh->mVertices[i];
+        data.vertices.push_back({p.x, p.y, p.z, uv ? uv[i].x : 0.0f, uv ? uv[i].y : 0.0f});
+    }
+    for (unsigned int f = 0; f < mesh->mNumFaces; ++f) {
+        const aiFace& face = mesh->mFaces[f];
+        // Triangulation leaves points and lines as they are; the draw is a
+        // triangle list, so only triangles are taken.
+        if (face.mNumIndices != 3)
+            continue;
+        for (unsigned int k = 0; k < 3; ++k) {
+            if (face.mIndices[k] >= mesh->mNumVertices) {
+                sendMessage(ErrorPopup, title, "Vertex index out of range in the mesh: " + name);
+                return std::nullopt;
+            }
+            data.indices.push_back(face.mIndices[k]);
+        }
+    }
+    if (data.indices.empty()) {
+        sendMessage(ErrorPopup, title, "No faces found in the mesh: " + name);
+        return std::nullopt;
+    }
+    return data;
+}

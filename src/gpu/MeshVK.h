@@ -1,0 +1,30 @@
+#pragma once
+// The geometry a texture operation draws: a triangle list in two
+// device-local buffers, vertices (MeshVertex, 20 bytes) and 32-bit indices.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "gpu/BufferVK.h"
+
+class MeshVK {
+public:
+    // Reads the first mesh of the file and uploads it; a file that cannot be
+    // read is reported and gives a mesh without buffers (isEmpty()).
+    explicit MeshVK(const std::filesystem::path& file);
+    ~MeshVK();
+    MeshVK(const MeshVK&) = delete;
+    MeshVK& operator=(const MeshVK&) = delete;
+
+    const std::shared_ptr<BufferVK>& getVertexBuffer() const { return vertexBuffer; }
+    const std::shared_ptr<BufferVK>& getIndexBuffer() const { return indexBuffer; }
+    uint32_t getIndexCount() const { return indexCount; }
+    // Nothing to draw: no buffers, or buffers whose creation failed.
+    bool isEmpty() const;
+
+private:
+    std::shared_ptr<BufferVK> vertexBuffer;
+    std::shared_ptr<BufferVK> indexBuffer;
+    uint32_t indexCount = 0;
+};

@@ -1,0 +1,222 @@
+#include "gpu/PipelineVK.h"
+
+#include "core/Messages.h"
+#include "gpu/DescriptorSetVK.h"
+#include "gpu/OperationInstructions.h"
+#include "gpu/ShaderModuleVK.h"
+#include "gpu/TextureVK.h"
+#include "gpu/VulkanContext.h"
+
+#include <array>
+
+VkRenderPass renderPassForFormat(VkFormat format)
+{
+    switch (format) {
+    case VK_FORMAT_R8G8B8A8_UNORM: return getRenderPass8Bit();
+    case VK_FORMAT_R16G16B16A16_UNORM: return getRenderPass16BitUnorm();
+    case VK_FORMAT_R16G16B16A16_SFLOAT: return getRenderPass16BitFloat();
+    case VK_FORMAT_R32G32B32A32_SFLOAT: return getRenderPass32BitFloat();
+    default: return VK_NULL_HANDLE;
+    }
+}
+
+namespace {
+
+VkPipelineLayout createLayout(const DescriptorSetVK* descriptorSet, const VkPushConstantRange* pushConstants,
+                              int level, const char* title)
+{
+    VkDescriptorSetLayout setLayout = descriptorSet ? descriptorSet->getLayout() : VK_NULL_HANDLE;
+    if (setLayout == VK_NULL_HANDLE)
+        return VK_NULL_HANDLE; // the descriptor set has reported its own failure
+
+    VkPipelineLayoutCreateInfo info{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
+    info.setLayoutCount = 1;
+    info.pSetLayouts = &setLayout;
+    info.pushConstantRangeCount = pushConstants ? 1 : 0;
+    info.pPushConstantRanges = pushConstants;
+    VkPipelineLayout layout = VK_NULL_HANDLE;
+    VkResult result = vkCreatePipelineLayout(getDevice(), &info, nullptr, &layout);
+    if (result != VK_SUCCESS) {
+        sendMessage(level, title, "Could not create pipeline layout! Error code: " + vulkanResultName(result));
+        return VK_NULL_HANDLE;
+    }
+    return layout;
+}
+
+VkShaderModule moduleOf(const std::shared_ptr<ShaderModuleVK>& shader)
+{
+    return shader ? shader->getModule() : VK_NULL_HANDLE;
+}
+
+} // namespace
+
+PipelineVK::PipelineVK(const ComputeOperationInstructions& instructions, std::shared_ptr<DescriptorSetVK> set)
+    : descriptorSet(std::move(set))
+{
+    const char* title = "createComputePipeline()";
+    VkPushConstantRange pushConstants{VK_SHADER_STAGE_COMPUTE_BIT, 0, instructions.pushConstantDataSize};
+    pipelineLayout = createLayout(descriptorSet.get(), instructions.pushConstantDataSize != 0 ? &pushConstants : nullptr,
+                                  Error, title);
+
+    VkShaderModule module = moduleOf(instructions.computeShader);
+    if (module == VK_NULL_HANDLE)
+        sendMessage(ErrorPopup, title, "Could not load shader module!");
+
+    if (module != VK_NULL_HANDLE && pipelineLayout != VK_NULL_HANDLE) {
+        VkComputePipelineCreateInfo info{VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO};
+        info.flags = 0;
+        info.stage = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
+        info.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
+        info.stage.module = module;
+        info.stage.pName = "main";
+        info.layout = pipelineLayout;
+        info.basePipelineHandle = VK_NULL_HANDLE;
+        info.basePipelineIndex = 0;
+        VkResult result = vkCreateComputePipelines(getDevice(), VK_NULL_HANDLE, 1, &info, nullptr, &pipeline);
+        if (result != VK_SUCCESS) {
+            pipeline = VK_NULL_HANDLE;
+            sendMessage(ErrorPopup, title, "Could not create compute pipeline! Error code: " + vulkanResultName(result));
+        }
+    }
+    sendMessage(Debug, "PipelineVK", "Created compute pipeline. Operation: " + instructions.name);
+}
+
+PipelineVK::PipelineVK(const TextureOperationInstructions& instructions, std::shared_ptr<DescriptorSetVK> set)
+    : descriptorSet(std::move(set))
+{
+    const char* title = "createTextureOperationPipeline()";
+    TextureVK* output = instructions.getOutput();
+
+    VkShaderModule vertexModule = moduleOf(instructions.vertexShader);
+    VkShaderModule fragmentModule = moduleOf(instructions.fragmentShader);
+    std::array<VkPipelineShaderStageCreateInfo, 2> stages{};
+    stages[0] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
+    stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
+    stages[0].module = vertexModule;
+    stages[0].pName = "main";
+    stages[1] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
+    stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
+    stages[1].module = fragmentModule;
+    stages[1].pName = "main";
+
+    VkVertexInputBindingDescription vertexBinding{0, 20, VK_VERTEX_INPUT_RATE_VERTEX};
+    std::array<VkVertexInputAttributeDescription, 2> attributes{{
+        {0, 0, VK_FORMAT_R32G32B32_SFLOAT, 0},
+        {1, 0, VK_FORMAT_R32G32_SFLOAT, 12},
+    }};
+    VkPipelineVertexInputStateCreateInfo vertexInput{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
+    vertexInput.vertexBindingDescriptionCount = 1;
+    vertexInput.pVertexBindingDescriptions = &vertexBinding;
+    vertexInput.vertexAttributeDescriptionCount = static_cast<uint32_t>(attributes.size());
+    vertexInput.pVertexAttributeDescriptions = attributes.data();
+
+    VkPipelineInputAssemblyStateCreateInfo inputAssembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
+    inputAssembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+    inputAssembly.primitiveRestartEnable = VK_FALSE;
+
+    const uint32_t width = output ? output->getWidth() : 0;
+    const uint32_t height = output ? output->getHeight() : 0;
+    VkViewport viewport{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 1.0f};
+    VkRect2D scissor{{0, 0}, {width, height}};
+    VkPipelineViewportStateCreateInfo viewportState{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
+    viewportState.viewportCount = 1;
+    viewportState.pViewports = &viewport;
+    viewportState.scissorCount = 1;
+    viewportState.pScissors = &scissor;
+
+    VkPipelineRasterizationStateCreateInfo rasterization{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
+    rasterization.depthClampEnable = VK_FALSE;
+    rasterization.rasterizerDiscardEnable = VK_FALSE;
+    rasterization.polygonMode = VK_POLYGON_MODE_FILL;
+    rasterization.cullMode = VK_CULL_MODE_NONE;
+    rasterization.frontFace = VK_FRONT_FACE_CLOCKWISE;
+    rasterization.depthBiasEnable = VK_FALSE;
+    rasterization.lineWidth = 1.0f;
+
+    VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
+    multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
+    multisample.sampleShadingEnable = VK_FALSE;
+    multisample.minSampleShading = 1.0f;
+    multisample.alphaToCoverageEnable = VK_FALSE;
+    multisample.alphaToOneEnable = VK_FALSE;
+
+    VkPipelineColorBlendAttachmentState blendAttachment{};
+    blendAttachment.colorWriteMask =
+        VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
+    if (instructions.additiveBlending) {
+        blendAttachment.blendEnable = VK_TRUE;
+        blendAttachment.srcColorBlendFactor = VK_BLEND_FACTOR_ONE;
+        blendAttachment.dstColorBlendFactor = VK_BLEND_FACTOR_ONE;
+        blendAttachment.colorBlendOp = VK_BLEND_OP_ADD;
+        blendAttachment.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
+        blendAttachment.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
+        blendAttachment.alphaBlendOp = VK_BLEND_OP_ADD;
+    } else {
+        blendAttachment.blendEnable = VK_FALSE;
+    }
+    VkPipelineColorBlendStateCreateInfo blend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
+    blend.logicOpEnable = VK_FALSE;
+    blend.logicOp = VK_LOGIC_OP_COPY;
+    blend.attachmentCount = 1;
+    blend.pAttachments = &blendAttachment;
+
+    pipelineLayout = createLayout(descriptorSet.get(), nullptr, ErrorPopup, title);
+
+    VkRenderPass renderPass = output ? renderPassForFormat(output->getFormat()) : VK_NULL_HANDLE;
+    if (vertexModule == VK_NULL_HANDLE || fragmentModule == VK_NULL_HANDLE)
+        sendMessage(ErrorPopup, title, "Could not load shader module!");
+    else if (renderPass == VK_NULL_HANDLE)
+        sendMessage(ErrorPopup, title,
+                    "No render pass for output format: " +
+                        std::to_string(output ? static_cast<int>(output->getFormat()) : 0));
+
+    if (vertexModule != VK_NULL_HANDLE && fragmentModule != VK_NULL_HANDLE && renderPass != VK_NULL_HANDLE &&
+        pipelineLayout != VK_NULL_HANDLE) {
+        VkGraphicsPipelineCreateInfo info{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
+        info.stageCount = static_cast<uint32_t>(stages.size());
+        info.pStages = stages.data();
+        info.pVertexInputState = &vertexInput;
+        info.pInputAssemblyState = &inputAssembly;
+        info.pTessellationState = nullptr;
+        info.pViewportState = &viewportState;
+        info.pRasterizationState = &rasterization;
+        info.pMultisampleState = &multisample;
+        info.pDepthStencilState = nullptr;
+        info.pColorBlendState = &blend;
+        info.pDynamicState = nullptr;
+        info.layout = pipelineLayout;
+        info.renderPass = renderPass;
+        info.subpass = 0;
+        info.basePipelineHandle = VK_NULL_HANDLE;
+        info.basePipelineIndex = -1;
+        VkResult result = vkCreateGraphicsPipelines(getDevice(), VK_NULL_HANDLE, 1, &info, nullptr, &pipeline);
+        if (result != VK_SUCCESS) {
+            pipeline = VK_NULL_HANDLE;
+            sendMessage(ErrorPopup, title,
+                        "Could not create graphics pipeline! Error code: " + vulkanResultName(result));
+        }
+    }
+    sendMessage(Debug, "PipelineVK", "Created texture operation pipeline. Operation: " + instructions.name);
+}
+
+PipelineVK::~PipelineVK()
+{
+    if (pipeline != VK_NULL_HANDLE)
+        vkDestroyPipeline(getDevice(), pipeline, nullptr);
+    if (pipelineLayout != VK_NULL_HANDLE)
+        vkDestroyPipelineLayout(getDevice(), pipelineLayout, nullptr);
+    sendMessage(Debug, "PipelineVK", "Destroyed pipeline");
+    descriptorSet.reset();
+}
+
+std::shared_ptr<PipelineVK> createComputePipeline(const ComputeOperationInstructions& instructions,
+                                                  std::shared_ptr<DescriptorSetVK> descriptorSet)
+{
+    return std::make_shared<PipelineVK>(instructions, std::move(descriptorSet));
+}
+
+std::shared_ptr<PipelineVK> createTextureOperationPipeline(const TextureOperationInstructions& instructions,
+                                                           std::shared_ptr<DescriptorSetVK> descriptorSet)
+{
+    return std::make_shared<PipelineVK>(instructions, std::move(descriptorSet));
+}

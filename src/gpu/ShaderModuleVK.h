@@ -1,0 +1,21 @@
+#pragma once
+// One Vulkan shader module made from embedded SPIR-V.
+
+#include <vulkan/vulkan.h>
+
+#include "gpu/EmbeddedResource.h"
+
+class ShaderModuleVK {
+public:
+    explicit ShaderModuleVK(const EmbeddedResource& code);
+    ~ShaderModuleVK();
+    ShaderModuleVK(const ShaderModuleVK&) = delete;
+    ShaderModuleVK& operator=(const ShaderModuleVK&) = delete;
+
+    int getId() const { return id; }
+    VkShaderModule getModule() const { return module; }
+
+private:
+    int id = 0;
+    VkShaderModule module = VK_NULL_HANDLE;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// A device-local storage buffer with a host-visible twin for upload and
+// read-back. Compute operations bind it at binding 999.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "gpu/BufferVK.h"
+
+class ShaderStorageBufferVK {
+public:
+    // `initialData` (may be null) holds `size` bytes.
+    ShaderStorageBufferVK(const void* initialData, uint32_t size);
+    ShaderStorageBufferVK(const ShaderStorageBufferVK&) = delete;
+    ShaderStorageBufferVK& operator=(const ShaderStorageBufferVK&) = delete;
+
+    // The buffer's current contents, copied out of the read-back mapping so
+    // that they stay valid after it is closed. Empty when the buffer failed.
+    std::vector<std::byte> getData();
+    // Replaces the contents; `dataSize` must cover the buffer.
+    void setData(const void* data, uint32_t dataSize);
+
+    const std::shared_ptr<BufferVK>& getDeviceBuffer() const { return deviceBuffer; }
+    const std::shared_ptr<BufferVK>& getHostBuffer() const { return hostBuffer; }
+    int getId() const { return id; }
+
+private:
+    std::shared_ptr<BufferVK> deviceBuffer;
+    std::shared_ptr<BufferVK> hostBuffer;
+    int id = 0;
+};

@@ -1,0 +1,185 @@
+#pragma once
+// The one image type: a 2D RGBA image in one of the working formats, with its
+// own memory, a sampler, a view over all levels (sampling and storage), a
+// view of level 0 (colour attachment) and, after the first native transfer,
+// a host-visible staging buffer of exactly one level-0 copy.
+//
+// Always owned through std::shared_ptr. Between operations every level is in
+// layout GENERAL.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+#include <vulkan/vulkan.h>
+
+#include "gpu/EmbeddedResource.h"
+
+// How a sampler may filter anisotropically on this device: only when the
+// device feature was enabled, never beyond the device's limit.
+struct SamplerAnisotropy {
+    VkBool32 enable = VK_FALSE;
+    float maxAnisotropy = 1.0f;
+};
+SamplerAnisotropy chooseSamplerAnisotropy(bool featureEnabled, float deviceLimit);
+
+class TextureVK : public std::enable_shared_from_this<TextureVK> {
+public:
+    // An empty texture; its contents are undefined until written.
+    TextureVK(uint32_t width, uint32_t height, bool mipmapped, VkFormat format);
+    // Decoded from embedded PNG bytes; always R8G8B8A8_UNORM. Bytes that do
+    // not decode give a failed texture without an image.
+    TextureVK(const EmbeddedResource& encoded, bool mipmapped);
+    // Read from an image file as R8G8B8A8_UNORM, R16G16B16A16_SFLOAT or
+    // R32G32B32A32_SFLOAT (floats are stored with gamma 1/2.2). A missing
+    // file gives a failed 100 x 100 texture; a file that does not decode, or
+    // is too large for the device, a failed texture without an image.
+    TextureVK(const std::filesystem::path& file, bool mipmapped, VkFormat format);
+    ~TextureVK();
+    TextureVK(const TextureVK&) = delete;
+    TextureVK& operator=(const TextureVK&) = delete;
+
+    // Records the mip chain, or records and submits it in its own command
+    // buffer (kept alive until the end of the run, not waited for).
+    void buildMipmaps();
+    void buildMipmaps(VkCommandBuffer commandBuffer);
+    void setLayout(VkCommandBuffer commandBuffer, VkImageLayout oldLayout, VkImageLayout newLayout,
+                   VkImageSubresourceRange range);
+
+    // The texture's id for Dear ImGui (its descriptor set, made on first use
+    // and given back to the pool when the texture is destroyed); null for a
+    // failed texture.
+    ImTextureID getImGuiTextureId();
+
+    // Switches the sampler to repeat addressing; call before the texture is
+    // first sampled or shown.
+    void sampleRepeat();
+
+    // A fixed texture is never replaced by the recreate family.
+    void fixTexture() { loose = false; }
+    bool isLoose() const { return loose; }
+    void setTag(std::string text) { tag = std::move(text); }
+    const std::string& getTag() const { return tag; }
+
+    // Replace the texture held by `texture` when its size, format or mip
+    // state differ; a null reference gets a new texture. Fixed textures are
+    // refused. The new texture has undefined contents.
+    static void recreateAtMismatch(std::shared_ptr<TextureVK>& texture, uint32_t width, uint32_t height,
+                                   bool mipmapped, VkFormat format);
+    static void recreateAtTextureSize(std::shared_ptr<TextureVK>& texture, const std::shared_ptr<TextureVK>& model,
+                                      bool mipmapped, VkFormat format);
+    // At the current "Project Resolution".
+    static void recreateAtProjectResolution(std::shared_ptr<TextureVK>& texture, bool mipmapped, VkFormat format);
+
+    // Replaces the texture held by `texture` by one read from file (floats
+    // for ".hdr", else 8-bit). False, with the reference unchanged, when the
+    // texture is fixed or the file cannot be read.
+    static bool recreateFromFile(std::shared_ptr<TextureVK>& texture, const std::filesystem::path& file);
+
+    // Typed transfers of RGBA host pixels (four values a pixel, rows tightly
+    // packed, first row first) through the intermediate transfer texture,
+    // which converts between the host type and the texture's format.
+    // `valueCount` is the number of values the caller's buffer holds; it must
+    // cover the whole image (for read-backs the scaled image, each side
+    // (int)(side x scale)). Uploads wait until their draw has finished. All
+    // return true when the pixels were transferred.
+    bool setData8Bit(const uint8_t* pixels, size_t valueCount);
+    bool setData16Bit(const uint16_t* pixels, size_t valueCount);
+    // With applyGamma the values are stored raised to 1/2.2.
+    bool setData32Bit(const float* pixels, size_t valueCount, bool applyGamma);
+    bool getData8Bit(uint8_t* destination, size_t valueCount, float scale = 1.0f);
+    bool getData16Bit(uint16_t* destination, size_t valueCount);
+    // With applyGamma the values are read back raised to 2.2.
+    bool getData32Bit(float* destination, size_t valueCount, float scale = 1.0f, bool applyGamma = false);
+
+    // Writes the texture, scaled, to an image file whose format follows the
+    // extension (png, jpg/jpeg, bmp, tga: 8-bit; hdr: floats read back with
+    // gamma 2.2). True when the file was written.
+    bool writeToFile(const std::filesystem::path& file, float scale = 1.0f);
+
+    // Byte copies of level 0 in the texture's own format, through the
+    // staging buffer; both wait for the GPU. `byteCount` is the size of the
+    // caller's buffer, which must hold getNumberOfBytes(); a smaller buffer,
+    // a null pointer or a failed texture is refused with a report.
+    bool setDataNative(const void* data, size_t byteCount);
+    bool getDataNative(void* destination, size_t byteCount);
+    void createStagingBuffer();
+    bool hasStagingBuffer() const { return stagingBuffer != VK_NULL_HANDLE; }
+
+    // ".png" or ".hdr" for the formats files are written in, else reported.
+    std::string formatToFileExtension() const;
+
+    VkImage getImage() const { return image; }
+    VkFormat getFormat() const { return format; }
+    uint32_t getMipLevels() const { return mipLevels; }
+    const VkDescriptorImageInfo* getDescriptorImageInfo() const { return &descriptorImageInfo; }
+    VkImageView getFramebufferView() const { return framebufferView; }
+    const VkSamplerCreateInfo& getSamplerCreateInfo() const { return samplerCreateInfo; }
+    uint32_t getWidth() const { return width; }
+    uint32_t getHeight() const { return height; }
+    int getId() const { return id; }
+    bool isFailed() const { return failed; }
+    int64_t getCreationTime() const { return creationTime; }
+    float getAspectRatio() const { return static_cast<float>(width) / static_cast<float>(height); }
+    uint32_t getNumberOfValues() const { return width * height * 4; }
+    // width x height x bytes per pixel; a format outside the working set is
+    // reported and gives 0.
+    uint64_t getNumberOfBytes() const;
+
+    const std::filesystem::path& getDirectory() const { return directory; }
+    const std::filesystem::path& getFileName() const { return fileName; }
+    void setFile(const std::filesystem::path& newDirectory, const std::filesystem::path& newFileName)
+    {
+        directory = newDirectory;
+        fileName = newFileName;
+    }
+
+private:
+    void startConstruction();
+    void generalSetup(uint32_t width, uint32_t height, bool mipmapped, VkFormat format);
+    bool transitionInOneShot(uint32_t levelCount);
+    bool nativeTransferAllowed(const void* pointer, size_t byteCount, const std::string& title,
+                               const std::string& role);
+    // Lists the texture for the inspector; the image-data constructors call
+    // it only after a successful upload.
+    void listAsLive();
+    bool uploadThroughIntermediate(const void* pixels, size_t valueCount, size_t valueSize,
+                                   VkFormat intermediateFormat, const std::string& title, bool gamma);
+    TextureVK* prepareReadback(const void* destination, size_t valueCount, uint32_t resultWidth,
+                               uint32_t resultHeight, VkFormat intermediateFormat, const std::string& title);
+
+    VkImage image = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    VkFormat format = VK_FORMAT_UNDEFINED;
+    uint32_t mipLevels = 1;
+    VkDescriptorImageInfo descriptorImageInfo{};
+    ImTextureID interfaceTextureId = nullptr;
+    VkSamplerCreateInfo samplerCreateInfo{};
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::string tag;
+    int id = 0;
+    bool failed = false;
+    bool loose = true;
+    int64_t creationTime = 0;
+    VkBuffer stagingBuffer = VK_NULL_HANDLE;
+    VkDeviceMemory stagingMemory = VK_NULL_HANDLE;
+    VkMemoryRequirements stagingMemoryRequirements{};
+    std::filesystem::path directory;
+    std::filesystem::path fileName;
+    VkImageView framebufferView = VK_NULL_HANDLE;
+};
+
+std::shared_ptr<TextureVK> makeTexture(uint32_t width, uint32_t height, bool mipmapped, VkFormat format);
+std::shared_ptr<TextureVK> makeTextureFromFile(const std::filesystem::path& file, bool mipmapped, VkFormat format);
+
+// The one intermediate texture of typed transfers, empty until the first
+// one; each transfer brings it to the size and format it needs.
+std::shared_ptr<TextureVK>& getReadbackTexture();
+
+// Every live texture, oldest first (non-owning; read by the texture inspector).
+const std::vector<TextureVK*>& getLiveTextures();

@@ -1,0 +1,243 @@
+#include "pipeline/GeneratorOperations.h"
+
+#include "core/Messages.h"
+#include "gpu/MeshSet.h"
+#include "gpu/OperationInstructions.h"
+#include "gpu/TextureOperations.h"
+#include "gpu/TextureVK.h"
+#include "gpu/VulkanCaches.h"
+#include "parameters/ParameterManagers.h"
+#include "pipeline/FormatVariants.h"
+
+#include "shaders/EmbeddedShaders.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+VkFormat formatOf(const std::shared_ptr<TextureVK>& texture)
+{
+    return texture ? texture->getFormat() : VK_FORMAT_R32G32B32A32_SFLOAT;
+}
+
+// Every generator draws the plain square through the common vertex shader
+// with one fragment block and nothing else switched on.
+void drawGenerator(const char* name, std::vector<std::shared_ptr<TextureVK>> inputs,
+                   std::shared_ptr<TextureVK> output, const EmbeddedResource& fragmentShader, const void* uniforms,
+                   uint32_t uniformSize)
+{
+    TextureOperationInstructions instructions;
+    instructions.name = name;
+    instructions.inputTextures = std::move(inputs);
+    instructions.outputTexture = std::move(output);
+    instructions.mesh = getMeshSet().simpleSquare;
+    instructions.vertexShader = getShaderModule(shaders::passThroughVert);
+    instructions.fragmentShader = getShaderModule(fragmentShader);
+    instructions.fragmentUniformData = uniforms;
+    instructions.fragmentUniformDataSize = uniformSize;
+    executeTextureOperation(instructions);
+}
+
+} // namespace
+
+struct ApertureUniforms {
+    float apertureBlurriness;
+    float apertureRotation;
+    int32_t apertureBlades;
+};
+static_assert(sizeof(ApertureUniforms) == 12);
+
+void generateAperture(std::shared_ptr<TextureVK> output)
+{
+    const auto& aperture = *pipelineParameterManager->camera->aperture;
+    int blades = aperture.apertureBlades->value;
+    if (blades > maxApertureBlades) {
+        sendMessage(Warning, "Generate Aperture",
+                    "Aperture Blades of " + std::to_string(blades) + " is more than can be drawn; " +
+                        std::to_string(maxApertureBlades) + " blades are drawn.");
+        blades = maxApertureBlades;
+    }
+    ApertureUniforms uniforms{aperture.apertureBlending->value, aperture.apertureRotation->value, blades};
+    drawGenerator("Generate Aperture", {}, std::move(output), shaders::apertureFrag, &uniforms, sizeof(uniforms));
+}
+
+struct LensMaskUniforms {
+    float lensTextureMaskSize;
+    float lensTextureMaskSmoothness;
+};
+static_assert(sizeof(LensMaskUniforms) == 8);
+
+void generateLensMask(std::shared_ptr<TextureVK> output)
+{
+    const auto& lens = *pipelineParameterManager->camera->lens;
+    LensMaskUniforms uniforms{lens.lensTextureMaskSize->value, lens.lensTextureMaskBlending->value};
+    drawGenerator("Generate Lens Mask", {}, std::move(output), shaders::lensMaskFrag, &uniforms, sizeof(uniforms));
+}
+
+struct ColorPaletteUniforms {
+    glm::vec4 flarePrimaryColor;
+    glm::vec4 flareSecondaryColor;
+    uint32_t interpolateDirectly;
+    float flareInterpolationBias;
+};
+static_assert(sizeof(ColorPaletteUniforms) == 40);
+static_assert(offsetof(ColorPaletteUniforms, flareSecondaryColor) == 16);
+static_assert(offsetof(ColorPaletteUniforms, interpolateDirectly) == 32);
+
+void generateColorPalette(std::shared_ptr<TextureVK> output)
+{
+    const auto& coloring = *pipelineParameterManager->flareGeneration->coloring;
+    ColorPaletteUniforms uniforms{coloring.flarePrimaryColor->value.toVec4(),
+                                  coloring.flareSecondaryColor->value.toVec4(),
+                                  coloring.flareInterpolateColorsDirectly->value ? 1u : 0u,
+                                  coloring.flareInterpolationBias->value};
+    const EmbeddedResource& shader =
+        targetVariant(formatOf(output), shaders::colorPaletteFragHalf, shaders::colorPaletteFragFloat);
+    drawGenerator("Generate Color Palette", {}, std::move(output), shader, &uniforms, sizeof(uniforms));
+}
+
+struct ChirpKernelUniforms {
+    float ringing;
+    float distribution;
+};
+static_assert(sizeof(ChirpKernelUniforms) == 8);
+
+void generateChirpKernel(std::shared_ptr<TextureVK> output)
+{
+    const auto& texture = *pipelineParameterManager->ghosts->texture;
+    ChirpKernelUniforms uniforms{texture.ghostTextureRinging->value, texture.ghostTextureRingingDistribution->value};
+    drawGenerator("Generate Chirp Kernel", {}, std::move(output), shaders::chirpKernelFrag, &uniforms,
+                  sizeof(uniforms));
+}
+
+struct FlaremapUniforms {
+    int32_t width;
+    int32_t height;
+    float brightness;
+    float translationX;
+    float translationY;
+    float scale;
+};
+static_assert(sizeof(FlaremapUniforms) == 24);
+
+void generateFlaremap(std::shared_ptr<TextureVK> output)
+{
+    const auto& custom = *pipelineParameterManager->flaremap->custom;
+    float scale = custom.flaremapSize->value;
+    // Written so that a NaN size is raised too.
+    if (!(scale >= minFlaremapSize))
+        scale = minFlaremapSize;
+    // A missing output is left to the record's validation to report.
+    int32_t width = output ? static_cast<int32_t>(output->getWidth()) : 1;
+    int32_t height = output ? static_cast<int32_t>(output->getHeight()) : 1;
+    FlaremapUniforms uniforms{width,
+                              height,
+                              1728.0f,
+                              custom.flaremapPosition->value.first,
+                              custom.flaremapPosition->value.second,
+                              scale};
+    drawGenerator("Generate Flaremap", {}, std::move(output), shaders::flaremapFrag, &uniforms, sizeof(uniforms));
+}
+
+struct FlaremapFromBackgroundUniforms {
+    float threshold;
+    float smoothness;
+};
+static_assert(sizeof(FlaremapFromBackgroundUniforms) == 8);
+
+void flaremapFromBackground(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> output)
+{
+    const auto& fromBackground = *pipelineParameterManager->flaremap->fromBackground;
+    FlaremapFromBackgroundUniforms uniforms{fromBackground.flaremapThreshold->value,
+                                            fromBackground.flaremapSmoothness->value};
+    const EmbeddedResource& shader = targetVariant(formatOf(output), shaders::flaremapFromBackgroundFragHalf,
+                                                   shaders::flaremapFromBackgroundFragFloat);
+    drawGenerator("Flaremap From Background", {std::move(input)}, std::move(output), shader, &uniforms,
+                  sizeof(uniforms));
+}
+
+namespace {
+
+constexpr size_t particleSamplers = 8;
+
+// Black, fully transparent stand-ins for the samplers a short list leaves
+// empty. They are never sampled while the list has a texture, but every
+// sampler must be bound, and the record refuses one texture twice, so each
+// is a texture of its own. Made once, fixed, and kept for the process.
+const std::vector<std::shared_ptr<TextureVK>>& particlePadding()
+{
+    static const std::vector<std::shared_ptr<TextureVK>> padding = [] {
+        constexpr uint32_t side = 4;
+        const std::vector<uint8_t> black(side * side * 4, 0);
+        std::vector<std::shared_ptr<TextureVK>> textures;
+        for (size_t i = 0; i < particleSamplers; ++i) {
+            auto texture = makeTexture(side, side, false, VK_FORMAT_R8G8B8A8_UNORM);
+            texture->setDataNative(black.data(), black.size());
+            texture->fixTexture();
+            texture->setTag("Particle System padding " + std::to_string(i));
+            textures.push_back(std::move(texture));
+        }
+        return textures;
+    }();
+    return padding;
+}
+
+} // namespace
+
+struct ParticleUniforms {
+    int32_t textureCount;
+    float aspectRatio;
+    int32_t particles;
+    float brightness;
+    int32_t gamma;
+    float size;
+    int32_t seed;
+};
+static_assert(sizeof(ParticleUniforms) == 28);
+
+void particleSystem(std::vector<std::shared_ptr<TextureVK>> textures, std::shared_ptr<TextureVK> output,
+                    ParticleSettings settings)
+{
+    const char* name = "Particle System";
+    if (textures.empty())
+        sendMessage(Warning, name, "No particle textures were given; the layer is drawn without particles.");
+    if (settings.particles > maxParticles) {
+        sendMessage(Warning, name,
+                    std::to_string(settings.particles) + " particles are more than can be drawn; " +
+                        std::to_string(maxParticles) + " are drawn.");
+        settings.particles = maxParticles;
+    }
+    ParticleUniforms uniforms{static_cast<int32_t>(textures.size()),
+                              output && output->getHeight() > 0 ? output->getAspectRatio() : 1.0f,
+                              settings.particles,
+                              settings.brightness,
+                              settings.gamma,
+                              settings.size,
+                              settings.seed};
+    const std::vector<std::shared_ptr<TextureVK>>& padding = particlePadding();
+    for (size_t i = textures.size(); i < particleSamplers; ++i)
+        textures.push_back(padding[i]);
+    const EmbeddedResource& shader =
+        targetVariant(formatOf(output), shaders::particleSystemFragHalf, shaders::particleSystemFragFloat);
+    drawGenerator(name, std::move(textures), std::move(output), shader, &uniforms, sizeof(uniforms));
+}
+
+struct LensDirtKernelUniforms {
+    float glowInfluence;
+    float kernelVignette;
+};
+static_assert(sizeof(LensDirtKernelUniforms) == 8);
+
+void createLensDirtKernel(std::shared_ptr<TextureVK> lensTexture, std::shared_ptr<TextureVK> flaredTexture,
+                          std::shared_ptr<TextureVK> output)
+{
+    const auto& appearance = *pipelineParameterManager->lensDirt->defocus->appearance;
+    LensDirtKernelUniforms uniforms{appearance.lensDirtGlowInfluence->value,
+                                    appearance.lensDirtKernelVignette->value};
+    const EmbeddedResource& shader =
+        targetVariant(formatOf(output), shaders::lensDirtKernelFragHalf, shaders::lensDirtKernelFragFloat);
+    drawGenerator("Create Lens Dirt Kernel", {std::move(lensTexture), std::move(flaredTexture)}, std::move(output),
+                  shader, &uniforms, sizeof(uniforms));
+}
