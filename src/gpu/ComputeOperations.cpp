@@ -11,11 +11,11 @@
 #include "gpu/VulkanCaches.h"
 #include "gpu/VulkanContext.h"
 
-void executeComputeShader(ComputeOperationInstructions& instructions)
+bool executeComputeShader(ComputeOperationInstructions& instructions)
 {
     const char* title = "executeComputeShader()";
     if (!instructions.isValid())
-        return;
+        return false;
 
     auto descriptorSet = getDescriptorSet(instructions);
     auto pipeline = getPipeline(instructions, descriptorSet);
@@ -23,18 +23,18 @@ void executeComputeShader(ComputeOperationInstructions& instructions)
     // happened; Vulkan must not see them.
     if (!descriptorSet || !descriptorSet->isUsable()) {
         reportSkippedOperation(Error, title, instructions.name, "no usable descriptor set");
-        return;
+        return false;
     }
     if (!pipeline || !pipeline->isUsable()) {
         reportSkippedOperation(Error, title, instructions.name, "no usable pipeline");
-        return;
+        return false;
     }
 
     const bool sharedQueue = useGraphicsQueueForCompute();
     auto commandBuffer =
         std::make_shared<CommandBufferVK>(sharedQueue ? getGraphicsCommandPool() : getComputeCommandPool());
     if (commandBuffer->getCommandBuffer() == VK_NULL_HANDLE)
-        return; // reported by the command buffer
+        return false; // reported by the command buffer
     commandBuffer->keepAlive();
     recordComputeOperation(commandBuffer, instructions, descriptorSet, pipeline);
 
@@ -46,12 +46,14 @@ void executeComputeShader(ComputeOperationInstructions& instructions)
 
     VkCommandBuffer handle = commandBuffer->getCommandBuffer();
     VkPipelineStageFlags waitStage = VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT;
-    VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
+    VkSubmitInfo submit{};
+    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
     submit.pWaitDstStageMask = &waitStage;
     submit.commandBufferCount = 1;
     submit.pCommandBuffers = &handle;
     VkResult result = vkQueueSubmit(sharedQueue ? getGraphicsQueue() : getComputeQueue(), 1, &submit, VK_NULL_HANDLE);
-    if (result != VK_SUCCESS)
+    const bool submitted = result == VK_SUCCESS;
+    if (!submitted)
         sendMessage(Error, title,
                     "Failed to submit compute command buffer to queue. Error code: " + vulkanResultName(result));
 
@@ -60,6 +62,7 @@ void executeComputeShader(ComputeOperationInstructions& instructions)
         if (result != VK_SUCCESS)
             sendMessage(Error, title, "Failed to wait for compute queue to idle. Error code: " + vulkanResultName(result));
     }
+    return submitted;
 }
 
 void recordComputeOperation(std::shared_ptr<CommandBufferVK> commandBuffer,

@@ -13,7 +13,9 @@ class CommandBufferVK;
 class DescriptorSetVK;
 class PipelineVK;
 
-void executeComputeShader(ComputeOperationInstructions& instructions);
+// True when the dispatch was recorded and submitted; a refused record leaves
+// its textures unchanged.
+bool executeComputeShader(ComputeOperationInstructions& instructions);
 
 void recordComputeOperation(std::shared_ptr<CommandBufferVK> commandBuffer,
                             const ComputeOperationInstructions& instructions,

@@ -31,7 +31,8 @@ VkDescriptorSetLayoutBinding layoutBinding(uint32_t binding, VkDescriptorType ty
 VkWriteDescriptorSet bufferWrite(VkDescriptorSet set, uint32_t binding, VkDescriptorType type,
                                  const VkDescriptorBufferInfo* info)
 {
-    VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
+    VkWriteDescriptorSet write{};
+    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
     write.dstSet = set;
     write.dstBinding = binding;
     write.dstArrayElement = 0;
@@ -44,7 +45,8 @@ VkWriteDescriptorSet bufferWrite(VkDescriptorSet set, uint32_t binding, VkDescri
 VkWriteDescriptorSet imageWrite(VkDescriptorSet set, uint32_t binding, VkDescriptorType type,
                                 const VkDescriptorImageInfo* info)
 {
-    VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
+    VkWriteDescriptorSet write{};
+    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
     write.dstSet = set;
     write.dstBinding = binding;
     write.dstArrayElement = 0;
@@ -65,7 +67,8 @@ int DescriptorSetVK::createdCount() { return descriptorSetIdCounter; }
 
 void DescriptorSetVK::createLayout(const VkDescriptorSetLayoutBinding* bindings, uint32_t count, const char* title)
 {
-    VkDescriptorSetLayoutCreateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
+    VkDescriptorSetLayoutCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
     info.flags = 0;
     info.bindingCount = count;
     info.pBindings = bindings;
@@ -81,17 +84,9 @@ void DescriptorSetVK::allocate(const char* title)
     // Vulkan takes no null layout; the failed layout has been reported.
     if (layout == VK_NULL_HANDLE)
         return;
-    VkDescriptorSetAllocateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};
-    info.descriptorPool = getDescriptorPool();
-    info.descriptorSetCount = 1;
-    info.pSetLayouts = &layout;
-    VkResult result = vkAllocateDescriptorSets(getDevice(), &info, &descriptorSet);
-    if (result == VK_ERROR_OUT_OF_POOL_MEMORY || result == VK_ERROR_FRAGMENTED_POOL) {
-        // The pool is full of sets that cached objects still hold: let them go
-        // and try once more.
-        if (recoverDescriptorPool())
-            result = vkAllocateDescriptorSets(getDevice(), &info, &descriptorSet);
-    }
+    // On an exhausted pool the context waits for the device, lets the caches
+    // free their sets and tries once more.
+    VkResult result = allocateDescriptorSet(layout, &descriptorSet);
     if (result != VK_SUCCESS) {
         descriptorSet = VK_NULL_HANDLE;
         sendMessage(Error, title, "Could not allocate descriptor set. Error code: " + vulkanResultName(result));

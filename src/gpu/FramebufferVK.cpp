@@ -10,12 +10,13 @@ FramebufferVK::FramebufferVK(const TextureOperationInstructions& instructions)
 {
     TextureVK* output = instructions.preInitOutputTexture ? instructions.preInitOutputTexture
                                                           : instructions.outputTexture.get();
-    VkRenderPass renderPass = output ? renderPassForFormat(output->getFormat()) : VK_NULL_HANDLE;
+    VkRenderPass renderPass = output ? getRenderPassForFormat(output->getFormat()) : VK_NULL_HANDLE;
     VkImageView view = output ? output->getFramebufferView() : VK_NULL_HANDLE;
     // Vulkan takes neither a null render pass nor a null attachment; both
     // failures have been reported where they happened.
     if (renderPass != VK_NULL_HANDLE && view != VK_NULL_HANDLE) {
-        VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
+        VkFramebufferCreateInfo info{};
+        info.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
         info.renderPass = renderPass;
         info.attachmentCount = 1;
         info.pAttachments = &view;

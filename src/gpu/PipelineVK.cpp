@@ -9,17 +9,6 @@
 
 #include <array>
 
-VkRenderPass renderPassForFormat(VkFormat format)
-{
-    switch (format) {
-    case VK_FORMAT_R8G8B8A8_UNORM: return getRenderPass8Bit();
-    case VK_FORMAT_R16G16B16A16_UNORM: return getRenderPass16BitUnorm();
-    case VK_FORMAT_R16G16B16A16_SFLOAT: return getRenderPass16BitFloat();
-    case VK_FORMAT_R32G32B32A32_SFLOAT: return getRenderPass32BitFloat();
-    default: return VK_NULL_HANDLE;
-    }
-}
-
 namespace {
 
 VkPipelineLayout createLayout(const DescriptorSetVK* descriptorSet, const VkPushConstantRange* pushConstants,
@@ -29,7 +18,9 @@ VkPipelineLayout createLayout(const DescriptorSetVK* descriptorSet, const VkPush
     if (setLayout == VK_NULL_HANDLE)
         return VK_NULL_HANDLE; // the descriptor set has reported its own failure
 
-    VkPipelineLayoutCreateInfo info{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
+    VkPipelineLayoutCreateInfo info{};
+
+    info.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
     info.setLayoutCount = 1;
     info.pSetLayouts = &setLayout;
     info.pushConstantRangeCount = pushConstants ? 1 : 0;
@@ -63,9 +54,11 @@ PipelineVK::PipelineVK(const ComputeOperationInstructions& instructions, std::sh
         sendMessage(ErrorPopup, title, "Could not load shader module!");
 
     if (module != VK_NULL_HANDLE && pipelineLayout != VK_NULL_HANDLE) {
-        VkComputePipelineCreateInfo info{VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO};
+        VkComputePipelineCreateInfo info{};
+        info.sType = VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO;
         info.flags = 0;
-        info.stage = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
+        info.stage = {};
+        info.stage.sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
         info.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
         info.stage.module = module;
         info.stage.pName = "main";
@@ -90,11 +83,13 @@ PipelineVK::PipelineVK(const TextureOperationInstructions& instructions, std::sh
     VkShaderModule vertexModule = moduleOf(instructions.vertexShader);
     VkShaderModule fragmentModule = moduleOf(instructions.fragmentShader);
     std::array<VkPipelineShaderStageCreateInfo, 2> stages{};
-    stages[0] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
+    stages[0] = {};
+    stages[0].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
     stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
     stages[0].module = vertexModule;
     stages[0].pName = "main";
-    stages[1] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
+    stages[1] = {};
+    stages[1].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
     stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
     stages[1].module = fragmentModule;
     stages[1].pName = "main";
@@ -104,13 +99,16 @@ PipelineVK::PipelineVK(const TextureOperationInstructions& instructions, std::sh
         {0, 0, VK_FORMAT_R32G32B32_SFLOAT, 0},
         {1, 0, VK_FORMAT_R32G32_SFLOAT, 12},
     }};
-    VkPipelineVertexInputStateCreateInfo vertexInput{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
+    VkPipelineVertexInputStateCreateInfo vertexInput{};
+    vertexInput.sType = VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO;
     vertexInput.vertexBindingDescriptionCount = 1;
     vertexInput.pVertexBindingDescriptions = &vertexBinding;
     vertexInput.vertexAttributeDescriptionCount = static_cast<uint32_t>(attributes.size());
     vertexInput.pVertexAttributeDescriptions = attributes.data();
 
-    VkPipelineInputAssemblyStateCreateInfo inputAssembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
+    VkPipelineInputAssemblyStateCreateInfo inputAssembly{};
+
+    inputAssembly.sType = VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO;
     inputAssembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
     inputAssembly.primitiveRestartEnable = VK_FALSE;
 
@@ -118,13 +116,16 @@ PipelineVK::PipelineVK(const TextureOperationInstructions& instructions, std::sh
     const uint32_t height = output ? output->getHeight() : 0;
     VkViewport viewport{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 1.0f};
     VkRect2D scissor{{0, 0}, {width, height}};
-    VkPipelineViewportStateCreateInfo viewportState{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
+    VkPipelineViewportStateCreateInfo viewportState{};
+    viewportState.sType = VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO;
     viewportState.viewportCount = 1;
     viewportState.pViewports = &viewport;
     viewportState.scissorCount = 1;
     viewportState.pScissors = &scissor;
 
-    VkPipelineRasterizationStateCreateInfo rasterization{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
+    VkPipelineRasterizationStateCreateInfo rasterization{};
+
+    rasterization.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
     rasterization.depthClampEnable = VK_FALSE;
     rasterization.rasterizerDiscardEnable = VK_FALSE;
     rasterization.polygonMode = VK_POLYGON_MODE_FILL;
@@ -133,7 +134,9 @@ PipelineVK::PipelineVK(const TextureOperationInstructions& instructions, std::sh
     rasterization.depthBiasEnable = VK_FALSE;
     rasterization.lineWidth = 1.0f;
 
-    VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
+    VkPipelineMultisampleStateCreateInfo multisample{};
+
+    multisample.sType = VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO;
     multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
     multisample.sampleShadingEnable = VK_FALSE;
     multisample.minSampleShading = 1.0f;
@@ -154,7 +157,8 @@ PipelineVK::PipelineVK(const TextureOperationInstructions& instructions, std::sh
     } else {
         blendAttachment.blendEnable = VK_FALSE;
     }
-    VkPipelineColorBlendStateCreateInfo blend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
+    VkPipelineColorBlendStateCreateInfo blend{};
+    blend.sType = VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO;
     blend.logicOpEnable = VK_FALSE;
     blend.logicOp = VK_LOGIC_OP_COPY;
     blend.attachmentCount = 1;
@@ -162,7 +166,7 @@ PipelineVK::PipelineVK(const TextureOperationInstructions& instructions, std::sh
 
     pipelineLayout = createLayout(descriptorSet.get(), nullptr, ErrorPopup, title);
 
-    VkRenderPass renderPass = output ? renderPassForFormat(output->getFormat()) : VK_NULL_HANDLE;
+    VkRenderPass renderPass = output ? getRenderPassForFormat(output->getFormat()) : VK_NULL_HANDLE;
     if (vertexModule == VK_NULL_HANDLE || fragmentModule == VK_NULL_HANDLE)
         sendMessage(ErrorPopup, title, "Could not load shader module!");
     else if (renderPass == VK_NULL_HANDLE)
@@ -172,7 +176,8 @@ PipelineVK::PipelineVK(const TextureOperationInstructions& instructions, std::sh
 
     if (vertexModule != VK_NULL_HANDLE && fragmentModule != VK_NULL_HANDLE && renderPass != VK_NULL_HANDLE &&
         pipelineLayout != VK_NULL_HANDLE) {
-        VkGraphicsPipelineCreateInfo info{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
+        VkGraphicsPipelineCreateInfo info{};
+        info.sType = VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO;
         info.stageCount = static_cast<uint32_t>(stages.size());
         info.pStages = stages.data();
         info.pVertexInputState = &vertexInput;

@@ -35,6 +35,3 @@ std::shared_ptr<PipelineVK> createComputePipeline(const ComputeOperationInstruct
 std::shared_ptr<PipelineVK> createTextureOperationPipeline(const TextureOperationInstructions& instructions,
                                                            std::shared_ptr<DescriptorSetVK> descriptorSet);
 
-// The render pass whose attachment has the given working format; null for
-// any other format.
-VkRenderPass renderPassForFormat(VkFormat format);

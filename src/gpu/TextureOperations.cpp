@@ -15,7 +15,7 @@
 #include "gpu/VulkanCaches.h"
 #include "gpu/VulkanContext.h"
 
-#include "EmbeddedShaders.h"
+#include "shaders/EmbeddedShaders.h"
 
 namespace {
 
@@ -29,14 +29,14 @@ bool meshUsable(const MeshVK& mesh)
 
 } // namespace
 
-void executeTextureOperation(TextureOperationInstructions& instructions)
+bool executeTextureOperation(TextureOperationInstructions& instructions)
 {
     const char* title = "executeTextureOperation()";
     if (!instructions.isValid())
-        return;
+        return false;
     if (!meshUsable(*instructions.mesh)) {
         reportSkippedOperation(ErrorPopup, title, instructions.name, "the mesh has no geometry");
-        return;
+        return false;
     }
 
     auto descriptorSet = getDescriptorSet(instructions);
@@ -47,20 +47,20 @@ void executeTextureOperation(TextureOperationInstructions& instructions)
     // and Vulkan must not see them.
     if (!descriptorSet || !descriptorSet->isUsable()) {
         reportSkippedOperation(ErrorPopup, title, instructions.name, "no usable descriptor set");
-        return;
+        return false;
     }
     if (!pipeline || !pipeline->isUsable()) {
         reportSkippedOperation(ErrorPopup, title, instructions.name, "no usable pipeline");
-        return;
+        return false;
     }
     if (!framebuffer || framebuffer->getFramebuffer() == VK_NULL_HANDLE) {
         reportSkippedOperation(ErrorPopup, title, instructions.name, "no usable framebuffer");
-        return;
+        return false;
     }
 
     auto commandBuffer = std::make_shared<CommandBufferVK>(getGraphicsCommandPool());
     if (commandBuffer->getCommandBuffer() == VK_NULL_HANDLE)
-        return; // reported by the command buffer
+        return false; // reported by the command buffer
     commandBuffer->keepAlive();
     recordTextureOperation(commandBuffer, instructions, descriptorSet, pipeline, framebuffer);
 
@@ -72,12 +72,16 @@ void executeTextureOperation(TextureOperationInstructions& instructions)
     }
 
     VkCommandBuffer handle = commandBuffer->getCommandBuffer();
-    VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
+    VkSubmitInfo submit{};
+    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
     submit.commandBufferCount = 1;
     submit.pCommandBuffers = &handle;
     VkResult result = vkQueueSubmit(getGraphicsQueue(), 1, &submit, VK_NULL_HANDLE);
-    if (result != VK_SUCCESS)
+    if (result != VK_SUCCESS) {
         sendMessage(ErrorPopup, title, "Failed to submit draw command buffer. Error code: " + vulkanResultName(result));
+        return false;
+    }
+    return true;
 }
 
 void recordTextureOperation(std::shared_ptr<CommandBufferVK> commandBuffer,
@@ -95,8 +99,9 @@ void recordTextureOperation(std::shared_ptr<CommandBufferVK> commandBuffer,
 
     VkClearValue clearValue{};
     clearValue.color = {{0.0f, 0.0f, 0.0f, 1.0f}};
-    VkRenderPassBeginInfo pass{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
-    pass.renderPass = renderPassForFormat(output->getFormat());
+    VkRenderPassBeginInfo pass{};
+    pass.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
+    pass.renderPass = getRenderPassForFormat(output->getFormat());
     pass.framebuffer = framebuffer->getFramebuffer();
     pass.renderArea = {{0, 0}, {width, height}};
     pass.clearValueCount = 1;
@@ -138,7 +143,7 @@ void recordTextureOperation(std::shared_ptr<CommandBufferVK> commandBuffer,
 
 namespace {
 
-void runTransfer(const char* name, TextureVK* input, TextureVK* output, EmbeddedResource fragmentShader,
+bool runTransfer(const char* name, TextureVK* input, TextureVK* output, EmbeddedResource fragmentShader,
                  const float* gamma)
 {
     TextureOperationInstructions instructions;
@@ -152,17 +157,17 @@ void runTransfer(const char* name, TextureVK* input, TextureVK* output, Embedded
         instructions.fragmentUniformData = gamma;
         instructions.fragmentUniformDataSize = sizeof(float);
     }
-    executeTextureOperation(instructions);
+    return executeTextureOperation(instructions);
 }
 
 } // namespace
 
-void copyTexturePreInit(TextureVK* input, TextureVK* output)
+bool copyTexturePreInit(TextureVK* input, TextureVK* output)
 {
-    runTransfer("Copy Texture Pre Init", input, output, shaders::copyFrag, nullptr);
+    return runTransfer("Copy Texture Pre Init", input, output, shaders::copyFrag, nullptr);
 }
 
-void applyGammaPreInit(TextureVK* input, TextureVK* output, float gamma)
+bool applyGammaPreInit(TextureVK* input, TextureVK* output, float gamma)
 {
-    runTransfer("Apply Gamma Pre Init", input, output, shaders::gammaFrag, &gamma);
+    return runTransfer("Apply Gamma Pre Init", input, output, shaders::gammaFrag, &gamma);
 }

@@ -17,7 +17,9 @@ class DescriptorSetVK;
 class PipelineVK;
 class FramebufferVK;
 
-void executeTextureOperation(TextureOperationInstructions& instructions);
+// True when the operation was recorded and submitted; a refused record (or
+// one whose Vulkan objects could not be made) leaves the output unchanged.
+bool executeTextureOperation(TextureOperationInstructions& instructions);
 
 void recordTextureOperation(std::shared_ptr<CommandBufferVK> commandBuffer,
                             const TextureOperationInstructions& instructions,
@@ -27,5 +29,5 @@ void recordTextureOperation(std::shared_ptr<CommandBufferVK> commandBuffer,
 
 // The transfers take plain pointers so that a texture can run them on
 // itself while it is constructed, before any shared pointer to it exists.
-void copyTexturePreInit(TextureVK* input, TextureVK* output);
-void applyGammaPreInit(TextureVK* input, TextureVK* output, float gamma);
+bool copyTexturePreInit(TextureVK* input, TextureVK* output);
+bool applyGammaPreInit(TextureVK* input, TextureVK* output, float gamma);

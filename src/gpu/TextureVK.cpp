@@ -16,6 +16,7 @@
 namespace {
 
 int textureIdCounter = 0;
+size_t interfaceDescriptors = 0;
 
 std::vector<TextureVK*>& liveTextureList()
 {
@@ -248,8 +249,10 @@ void TextureVK::generalSetup(uint32_t width, uint32_t height, bool mipmapped, Vk
 
 TextureVK::~TextureVK()
 {
-    if (interfaceTextureId != nullptr)
+    if (interfaceTextureId != nullptr) {
         releaseInterfaceTexture(interfaceTextureId);
+        --interfaceDescriptors;
+    }
     VkDevice device = getDevice();
     if (image != VK_NULL_HANDLE)
         vkDestroyImage(device, image, nullptr);
@@ -402,10 +405,18 @@ ImTextureID TextureVK::getImGuiTextureId()
 {
     if (failed)
         return nullptr;
-    if (interfaceTextureId == nullptr)
+    if (interfaceTextureId == nullptr) {
         interfaceTextureId = createInterfaceTexture(descriptorImageInfo.imageView, descriptorImageInfo.sampler,
                                                     descriptorImageInfo.imageLayout);
+        if (interfaceTextureId != nullptr)
+            ++interfaceDescriptors;
+    }
     return interfaceTextureId;
+}
+
+size_t TextureVK::interfaceDescriptorCount()
+{
+    return interfaceDescriptors;
 }
 
 void TextureVK::sampleRepeat()

@@ -54,6 +54,9 @@ public:
     // and given back to the pool when the texture is destroyed); null for a
     // failed texture.
     ImTextureID getImGuiTextureId();
+    // Interface descriptors held by live textures (the pool they come from
+    // is finite).
+    static size_t interfaceDescriptorCount();
 
     // Switches the sampler to repeat addressing; call before the texture is
     // first sampled or shown.
@@ -109,6 +112,7 @@ public:
     bool getDataNative(void* destination, size_t byteCount);
     void createStagingBuffer();
     bool hasStagingBuffer() const { return stagingBuffer != VK_NULL_HANDLE; }
+    VkBuffer getStagingBuffer() const { return stagingBuffer; }
 
     // ".png" or ".hdr" for the formats files are written in, else reported.
     std::string formatToFileExtension() const;

@@ -63,6 +63,11 @@ public:
 ObjectCache<std::string, DescriptorSetVK>& descriptorSetCache()
 {
     static ObjectCache<std::string, DescriptorSetVK> cache(1024, "Descriptor Set Cache", "Descriptor Set", " entries.");
+    static const bool recoveryRegistered = [] {
+        setDescriptorPoolExhaustedHandler(releaseCachedDescriptorSets);
+        return true;
+    }();
+    (void)recoveryRegistered;
     return cache;
 }
 
@@ -257,20 +262,13 @@ void clearAllCaches()
     sendMessage(Info, "Caches", "Cleared all caches.");
 }
 
-bool recoverDescriptorPool()
+void releaseCachedDescriptorSets()
 {
-    VkResult result = vkDeviceWaitIdle(getDevice());
-    if (result != VK_SUCCESS) {
-        sendMessage(ErrorPopup, "Descriptor Set Cache",
-                    "Failed to wait for device idle before clearing the Descriptor Set cache. Error code: " +
-                        vulkanResultName(result));
-        return false;
-    }
+    // Pipelines hold their descriptor sets: both must go for the sets to be
+    // freed.
     pipelineCache().entries.clear();
     descriptorSetCache().entries.clear();
-    sendMessage(Info, "Descriptor Set Cache",
-                "Cleared Descriptor Set cache because the descriptor pool ran out of memory.");
-    return true;
+    sendMessage(Info, "Descriptor Set Cache", "Cleared Descriptor Set cache because the descriptor pool ran out of memory.");
 }
 
 int descriptorSetCacheLimit() { return descriptorSetCache().limit; }

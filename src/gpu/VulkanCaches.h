@@ -32,10 +32,10 @@ std::shared_ptr<UniformBufferVK> getUniformBuffer(const void* data, uint32_t siz
 
 void clearAllCaches();
 
-// Called when the default descriptor pool has run out: waits for the device
-// and lets go of every cached descriptor set (and of the pipelines that hold
-// them), so that their pool memory comes back. True when it did.
-bool recoverDescriptorPool();
+// Lets go of every cached descriptor set (and of the pipelines that hold
+// them) so that their pool memory comes back. The Vulkan context calls it,
+// after a device idle wait, when the default descriptor pool runs out.
+void releaseCachedDescriptorSets();
 
 int descriptorSetCacheLimit();
 int descriptorSetCacheSize();

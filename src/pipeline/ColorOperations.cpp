@@ -5,9 +5,9 @@
 #include "gpu/TextureOperations.h"
 #include "gpu/VulkanCaches.h"
 
-#include "EmbeddedShaders.h"
+#include "shaders/EmbeddedShaders.h"
 
-void copyTexture(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> output)
+bool copyTexture(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> output)
 {
     TextureOperationInstructions instructions;
     instructions.name = "Copy Texture";
@@ -16,7 +16,7 @@ void copyTexture(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> ou
     instructions.mesh = getMeshSet().simpleSquare;
     instructions.vertexShader = getShaderModule(shaders::passThroughVert);
     instructions.fragmentShader = getShaderModule(shaders::copyFrag);
-    executeTextureOperation(instructions);
+    return executeTextureOperation(instructions);
 }
 
 struct GammaUniforms {
@@ -24,7 +24,7 @@ struct GammaUniforms {
 };
 static_assert(sizeof(GammaUniforms) == 4);
 
-void applyGamma(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> output, float gamma)
+bool applyGamma(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> output, float gamma)
 {
     GammaUniforms uniforms{gamma};
     TextureOperationInstructions instructions;
@@ -36,5 +36,5 @@ void applyGamma(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> out
     instructions.fragmentShader = getShaderModule(shaders::gammaFrag);
     instructions.fragmentUniformData = &uniforms;
     instructions.fragmentUniformDataSize = sizeof(uniforms);
-    executeTextureOperation(instructions);
+    return executeTextureOperation(instructions);
 }

@@ -1,0 +1,54 @@
+#include "support/GpuTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include "core/Paths.h"
+#include "gpu/MeshSet.h"
+#include "gpu/MessageCapture.h"
+
+using gputest::GpuTest;
+
+namespace fs = std::filesystem;
+
+TEST_F(GpuTest, MeshSetLoadsTheTenMeshesOnce)
+{
+    setupPaths(GLIMMERDROME_TEST_ROOT);
+    MessageCapture capture;
+    MeshSet& set = getMeshSet();
+    EXPECT_EQ(&getMeshSet(), &set);
+    const auto meshes = set.all();
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        ASSERT_TRUE(meshes[i]) << MeshSet::fileNames[i];
+        EXPECT_FALSE(meshes[i]->isEmpty()) << MeshSet::fileNames[i];
+        EXPECT_EQ(meshes[i]->getIndexCount() % 3, 0u);
+        EXPECT_EQ(meshes[i]->getIndexBuffer()->getSize(), meshes[i]->getIndexCount() * 4u);
+        EXPECT_EQ(meshes[i]->getVertexBuffer()->getSize() % 20, 0u);
+    }
+    EXPECT_EQ(set.simpleSquare, meshes[1]);
+    EXPECT_EQ(set.quadrantSwapSquare, meshes[9]);
+    EXPECT_EQ(set.simpleSquare->getIndexCount(), 6u);
+    EXPECT_EQ(set.simpleSquare->getVertexBuffer()->getSize(), 4u * 20u);
+    EXPECT_EQ(set.simpleSquare->getIndexBuffer()->getSize(), 24u);
+    EXPECT_GT(set.detailedSquare->getIndexCount(), 1000u);
+    EXPECT_EQ(capture.stored(), 0u) << capture.storedTexts();
+}
+
+TEST_F(GpuTest, MeshFromAMissingFileIsEmpty)
+{
+    MessageCapture capture;
+    const fs::path missing = fs::path(GLIMMERDROME_TEST_OUTPUT) / "no-such-mesh.obj";
+    {
+        MeshVK mesh(missing);
+        EXPECT_TRUE(mesh.isEmpty());
+        EXPECT_EQ(mesh.getIndexCount(), 0u);
+        EXPECT_FALSE(mesh.getVertexBuffer());
+        EXPECT_TRUE(capture.has(ErrorPopup, "MeshVK::MeshVK()", "File does not exist: " + missing.string()));
+        EXPECT_GT(capture.indexOf("Assimp error: "), capture.indexOf("File does not exist: "));
+        EXPECT_FALSE(capture.hasDebug("MeshVK", "Mesh created"));
+    }
+    EXPECT_TRUE(capture.hasDebug("MeshVK", "Mesh destroyed"));
+
+    const fs::path square = fs::path(GLIMMERDROME_TEST_ROOT) / "resources" / "meshes" / "simple-square.obj";
+    MeshVK mesh(square);
+    EXPECT_TRUE(capture.hasDebug("MeshVK", "Mesh created, File: " + square.string()));
+}
