@@ -12,6 +12,11 @@ BufferVK::BufferVK(VkBufferUsageFlags usage, VkMemoryPropertyFlags memoryPropert
     : size(size), memoryProperties(memoryProperties)
 {
     const std::string title = "BufferVK()";
+    if (getDevice() == VK_NULL_HANDLE) {
+        sendMessage(Error, title, "Failed to create buffer. There is no Vulkan device.");
+        failed = true;
+        return;
+    }
     if (size == 0) {
         // Vulkan has no empty buffers; creating one is invalid usage.
         sendMessage(Error, title, "Failed to create buffer. A buffer needs at least one byte.");

@@ -14,7 +14,9 @@ ShaderModuleVK::ShaderModuleVK(const EmbeddedResource& code)
     const char* title = "ShaderModuleVK::ShaderModuleVK()";
     // The driver reads codeSize bytes as 32-bit words; anything that is not
     // a whole SPIR-V module would be read past its end or misparsed.
-    if (code.empty() || code.size % 4 != 0 || code.size < 20 || code.words()[0] != spirvMagic) {
+    if (getDevice() == VK_NULL_HANDLE) {
+        sendMessage(Error, title, "Failed to create shader module. There is no Vulkan device.");
+    } else if (code.empty() || code.size % 4 != 0 || code.size < 20 || code.words()[0] != spirvMagic) {
         sendMessage(Error, title, "Failed to create shader module. The resource holds no SPIR-V code.");
     } else {
         VkShaderModuleCreateInfo createInfo{};

@@ -105,6 +105,12 @@ void TextureVK::generalSetup(uint32_t width, uint32_t height, bool mipmapped, Vk
         failed = true;
     };
 
+    if (getDevice() == VK_NULL_HANDLE) {
+        sendMessage(ErrorPopup, setupTitle, "Texture cannot be created, there is no Vulkan device.");
+        failed = true;
+        return;
+    }
+
     // A format without a render pass or a known pixel size cannot be drawn
     // into or transferred; such a texture would only fail later, so it fails
     // here.
