@@ -36,7 +36,11 @@ SamplerAnisotropy deviceAnisotropy()
     VkPhysicalDeviceProperties properties{};
     vkGetPhysicalDeviceFeatures(getPhysicalDevice(), &features);
     vkGetPhysicalDeviceProperties(getPhysicalDevice(), &properties);
-    return chooseSamplerAnisotropy(features.samplerAnisotropy == VK_TRUE, properties.limits.maxSamplerAnisotropy);
+    // The CPU rasteriser's anisotropic filter also blends neighbouring texels
+    // when a texture is drawn at its own size, so that a plain copy is no
+    // longer exact; there it stays off.
+    const bool usable = features.samplerAnisotropy == VK_TRUE && properties.deviceType != VK_PHYSICAL_DEVICE_TYPE_CPU;
+    return chooseSamplerAnisotropy(usable, properties.limits.maxSamplerAnisotropy);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "gpu/MeshSet.h"
 #include "gpu/MeshVK.h"
 #include "gpu/OperationInstructions.h"
+#include "gpu/ShaderModuleVK.h"
 #include "gpu/TextureOperations.h"
 #include "gpu/VulkanCaches.h"
 #include "pipeline/ColorOperations.h"
@@ -130,6 +131,19 @@ TEST_F(TextureOperationTest, RefusedRecordsLeaveTheOutputAsItWas)
     EXPECT_FALSE(executeTextureOperation(record));
     EXPECT_EQ(messagesTitled("executeTextureOperation()"),
               std::vector<std::string>{"Operation skipped, the mesh has no geometry: Empty Mesh Copy"});
+    EXPECT_EQ(readNative<uint8_t>(*output), before);
+
+    // A fragment shader without a module gives a pipeline without a handle.
+    clearMessages();
+    record.name = "Broken Shader Copy";
+    record.mesh = getMeshSet().simpleSquare;
+    record.fragmentShader = std::make_shared<ShaderModuleVK>(EmbeddedResource{});
+    EXPECT_FALSE(executeTextureOperation(record));
+    EXPECT_FALSE(executeTextureOperation(record));
+    EXPECT_EQ(messagesTitled("createTextureOperationPipeline()"),
+              std::vector<std::string>{"Could not load shader module!"});
+    EXPECT_EQ(messagesTitled("executeTextureOperation()"),
+              std::vector<std::string>{"Operation skipped, no usable pipeline: Broken Shader Copy"});
     EXPECT_EQ(readNative<uint8_t>(*output), before);
     gputest::clearRecordedMessageBoxes();
 }

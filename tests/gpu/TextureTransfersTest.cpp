@@ -117,7 +117,8 @@ TEST_F(TextureTransferTest, ScaledReadBacksTruncateEachSide)
         EXPECT_TRUE(std::all_of(back.begin(), back.end(), [](uint8_t v) { return v == 255; }));
         // One value short of the scaled image is refused before anything
         // is copied.
-        back.assign(back.size() - 1, 7);
+        back.pop_back();
+        std::fill(back.begin(), back.end(), 7);
         EXPECT_FALSE(texture->getData8Bit(back.data(), back.size(), c.scale));
         EXPECT_TRUE(std::all_of(back.begin(), back.end(), [](uint8_t v) { return v == 7; }));
     }
