@@ -1,11 +1,20 @@
 #include "pipeline/ColorOperations.h"
 
+#include "core/Color.h"
+#include "core/Messages.h"
+#include "gpu/ComputeOperations.h"
 #include "gpu/MeshSet.h"
 #include "gpu/OperationInstructions.h"
+#include "gpu/ShaderStorageBufferVK.h"
 #include "gpu/TextureOperations.h"
+#include "gpu/TextureVK.h"
 #include "gpu/VulkanCaches.h"
+#include "pipeline/FormatVariants.h"
 
 #include "shaders/EmbeddedShaders.h"
+
+#include <cstring>
+#include <vector>
 
 bool copyTexture(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> output)
 {
@@ -37,4 +46,257 @@ bool applyGamma(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> out
     instructions.fragmentUniformData = &uniforms;
     instructions.fragmentUniformDataSize = sizeof(uniforms);
     return executeTextureOperation(instructions);
+}
+
+namespace {
+
+// Texture operations write through a module of the output's format.
+VkFormat outputFormat(const std::shared_ptr<TextureVK>& output)
+{
+    return output ? output->getFormat() : VK_FORMAT_R32G32B32A32_SFLOAT;
+}
+
+void fillFullScreenDraw(TextureOperationInstructions& instructions, const char* name,
+                        std::vector<std::shared_ptr<TextureVK>> inputs, std::shared_ptr<TextureVK> output,
+                        const EmbeddedResource& fragmentShader)
+{
+    instructions.name = name;
+    instructions.inputTextures = std::move(inputs);
+    instructions.outputTexture = std::move(output);
+    instructions.mesh = getMeshSet().simpleSquare;
+    instructions.vertexShader = getShaderModule(shaders::passThroughVert);
+    instructions.fragmentShader = getShaderModule(fragmentShader);
+}
+
+// The block every compute operation here reads: the first texture's size.
+struct ComputeSizeUniforms {
+    int32_t width;
+    int32_t height;
+};
+static_assert(sizeof(ComputeSizeUniforms) == 8);
+
+ComputeSizeUniforms sizeOf(const std::shared_ptr<TextureVK>& texture)
+{
+    if (!texture)
+        return {0, 0};
+    return {static_cast<int32_t>(texture->getWidth()), static_cast<int32_t>(texture->getHeight())};
+}
+
+// One group more than the size needs in each direction, as every compute
+// operation of the catalogue dispatches.
+void setGroupCounts(ComputeOperationInstructions& instructions, const ComputeSizeUniforms& size, int localSize)
+{
+    instructions.groupCountX = size.width / localSize + 1;
+    instructions.groupCountY = size.height / localSize + 1;
+    instructions.groupCountZ = 1;
+}
+
+// A null texture still goes through validation, which reports it.
+const EmbeddedResource* storageModuleFor(const std::shared_ptr<TextureVK>& texture, const EmbeddedResource& half,
+                                         const EmbeddedResource& full, const char* title)
+{
+    if (!texture)
+        return &full;
+    return storageVariant(texture->getFormat(), half, full, title);
+}
+
+} // namespace
+
+struct BrightnessUniforms {
+    float factor;
+};
+static_assert(sizeof(BrightnessUniforms) == 4);
+
+bool changeBrightness(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> output, float factor)
+{
+    BrightnessUniforms uniforms{factor};
+    const EmbeddedResource& shader =
+        targetVariant(outputFormat(output), shaders::brightnessFragHalf, shaders::brightnessFragFloat);
+    TextureOperationInstructions instructions;
+    fillFullScreenDraw(instructions, "Change Brightness", {input}, output, shader);
+    instructions.fragmentUniformData = &uniforms;
+    instructions.fragmentUniformDataSize = sizeof(uniforms);
+    return executeTextureOperation(instructions);
+}
+
+struct BrightnessPushConstants {
+    float factor;
+};
+static_assert(sizeof(BrightnessPushConstants) == 4);
+
+bool changeBrightnessInPlace(std::shared_ptr<TextureVK> texture, float factor)
+{
+    const EmbeddedResource* shader =
+        storageModuleFor(texture, shaders::brightnessCompHalf, shaders::brightnessCompFloat, "changeBrightnessInPlace()");
+    if (!shader)
+        return false;
+    ComputeSizeUniforms uniforms = sizeOf(texture);
+    BrightnessPushConstants pushConstants{factor};
+
+    ComputeOperationInstructions instructions;
+    instructions.name = "Change brightness";
+    instructions.textures = {texture};
+    instructions.computeShader = getShaderModule(*shader);
+    instructions.uniformData = &uniforms;
+    instructions.uniformDataSize = sizeof(uniforms);
+    instructions.pushConstantData = &pushConstants;
+    instructions.pushConstantDataSize = sizeof(pushConstants);
+    setGroupCounts(instructions, uniforms, 32);
+    return executeComputeShader(instructions);
+}
+
+struct ColorizeUniforms {
+    glm::vec4 color;
+};
+static_assert(sizeof(ColorizeUniforms) == 16);
+
+bool colorize(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> output, Color color)
+{
+    ColorizeUniforms uniforms{color.toVec4()};
+    const EmbeddedResource& shader =
+        targetVariant(outputFormat(output), shaders::colorizeFragHalf, shaders::colorizeFragFloat);
+    TextureOperationInstructions instructions;
+    fillFullScreenDraw(instructions, "Colorize", {input}, output, shader);
+    instructions.fragmentUniformData = &uniforms;
+    instructions.fragmentUniformDataSize = sizeof(uniforms);
+    return executeTextureOperation(instructions);
+}
+
+bool multiplyTextures(std::shared_ptr<TextureVK> first, std::shared_ptr<TextureVK> second,
+                      std::shared_ptr<TextureVK> output)
+{
+    const EmbeddedResource& shader =
+        targetVariant(outputFormat(output), shaders::multiplyFragHalf, shaders::multiplyFragFloat);
+    TextureOperationInstructions instructions;
+    fillFullScreenDraw(instructions, "Multiply Textures", {first, second}, output, shader);
+    return executeTextureOperation(instructions);
+}
+
+struct CircularMaskUniforms {
+    float lensTextureMaskSize;
+    float lensTextureMaskSmoothness;
+};
+static_assert(sizeof(CircularMaskUniforms) == 8);
+
+bool applyCircularMask(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> output, float smoothness)
+{
+    CircularMaskUniforms uniforms{1.0f, smoothness};
+    const EmbeddedResource& shader =
+        targetVariant(outputFormat(output), shaders::circularMaskFragHalf, shaders::circularMaskFragFloat);
+    TextureOperationInstructions instructions;
+    fillFullScreenDraw(instructions, "Apply Circular Mask", {input}, output, shader);
+    instructions.fragmentUniformData = &uniforms;
+    instructions.fragmentUniformDataSize = sizeof(uniforms);
+    return executeTextureOperation(instructions);
+}
+
+bool addTextureToBase(std::shared_ptr<TextureVK> base, std::shared_ptr<TextureVK> textureToAdd, bool clearBase)
+{
+    const EmbeddedResource* shader = &shaders::addCompFloat;
+    if (base && textureToAdd) {
+        VkFormat baseFormat = base->getFormat();
+        VkFormat addedFormat = textureToAdd->getFormat();
+        const char* title = "addTextureToBase()";
+        if (addedFormat == VK_FORMAT_R16G16B16A16_SFLOAT)
+            shader = storageVariant(baseFormat, shaders::addCompHalf, shaders::addCompFloatFromHalf, title);
+        else if (addedFormat == VK_FORMAT_R32G32B32A32_SFLOAT)
+            shader = storageVariant(baseFormat, shaders::addCompHalfFromFloat, shaders::addCompFloat, title);
+        else
+            shader = storageVariant(addedFormat, shaders::addCompHalf, shaders::addCompFloat, title);
+        if (!shader)
+            return false;
+    }
+    ComputeSizeUniforms uniforms = sizeOf(base);
+
+    ComputeOperationInstructions instructions;
+    instructions.name = "Add Texture to Base";
+    instructions.textures = {base, textureToAdd};
+    if (clearBase)
+        instructions.texturesToClear = {base};
+    instructions.computeShader = getShaderModule(*shader);
+    instructions.uniformData = &uniforms;
+    instructions.uniformDataSize = sizeof(uniforms);
+    setGroupCounts(instructions, uniforms, 32);
+    return executeComputeShader(instructions);
+}
+
+bool distributeRToRGB(std::shared_ptr<TextureVK> texture)
+{
+    const EmbeddedResource* shader =
+        storageModuleFor(texture, shaders::distributeCompHalf, shaders::distributeCompFloat, "distributeRToRGB()");
+    if (!shader)
+        return false;
+    ComputeSizeUniforms uniforms = sizeOf(texture);
+
+    ComputeOperationInstructions instructions;
+    instructions.name = "Distribute R to RGB";
+    instructions.textures = {texture};
+    instructions.computeShader = getShaderModule(*shader);
+    instructions.uniformData = &uniforms;
+    instructions.uniformDataSize = sizeof(uniforms);
+    setGroupCounts(instructions, uniforms, 16);
+    return executeComputeShader(instructions);
+}
+
+namespace {
+
+// The two words of the energy buffer, low word first.
+struct EnergyWords {
+    uint32_t low;
+    uint32_t high;
+};
+static_assert(sizeof(EnergyWords) == 8);
+
+// Made on the first measurement and kept for the whole run; measurements come
+// one at a time from the pipeline's thread.
+std::shared_ptr<ShaderStorageBufferVK>& energyBuffer()
+{
+    static std::shared_ptr<ShaderStorageBufferVK> buffer;
+    return buffer;
+}
+
+} // namespace
+
+uint64_t getTextureEnergy(std::shared_ptr<TextureVK> texture)
+{
+    const EmbeddedResource* shader =
+        storageModuleFor(texture, shaders::energyCompHalf, shaders::energyCompFloat, "getTextureEnergy()");
+    if (!shader)
+        return 0;
+    const EnergyWords zero{0, 0};
+    std::shared_ptr<ShaderStorageBufferVK>& buffer = energyBuffer();
+    if (!buffer)
+        buffer = std::make_shared<ShaderStorageBufferVK>(&zero, static_cast<uint32_t>(sizeof(zero)));
+    else
+        buffer->setData(&zero, sizeof(zero));
+    ComputeSizeUniforms uniforms = sizeOf(texture);
+
+    ComputeOperationInstructions instructions;
+    instructions.name = "Get Texture Energy";
+    instructions.textures = {texture};
+    instructions.computeShader = getShaderModule(*shader);
+    instructions.uniformData = &uniforms;
+    instructions.uniformDataSize = sizeof(uniforms);
+    instructions.storageBuffer = buffer;
+    setGroupCounts(instructions, uniforms, 16);
+    if (!executeComputeShader(instructions))
+        return 0;
+
+    std::vector<std::byte> bytes = buffer->getData();
+    if (bytes.size() < sizeof(EnergyWords))
+        return 0;
+    EnergyWords words{};
+    std::memcpy(&words, bytes.data(), sizeof(words));
+    return (static_cast<uint64_t>(words.high) << 32) | words.low;
+}
+
+void normalizeBrightness(std::shared_ptr<TextureVK> texture, uint64_t target)
+{
+    uint64_t energy = getTextureEnergy(texture);
+    if (energy == 0) {
+        sendMessage(Debug, "normalizeBrightness()", "The texture has no energy to scale; it is left unchanged.");
+        return;
+    }
+    auto factor = static_cast<float>(static_cast<double>(target) / static_cast<double>(energy));
+    changeBrightnessInPlace(std::move(texture), factor);
 }
