@@ -3,6 +3,7 @@
 #include "core/Messages.h"
 #include "gpu/InterfaceWindow.h"
 #include "gpu/VulkanContext.h"
+#include "shaders/EmbeddedShaders.h"
 
 #include <imgui_impl_vulkan.h>
 
@@ -11,13 +12,6 @@
 #include <vector>
 
 namespace {
-
-const uint32_t vertexCode[] =
-#include "InterfaceImage.vert.inc"
-    ;
-const uint32_t fragmentCode[] =
-#include "InterfaceImage.frag.inc"
-    ;
 
 struct Transform {
     float scale[2];
@@ -93,8 +87,8 @@ void createPipeline(VkRenderPass renderPass)
         return;
     }
 
-    VkShaderModule vertex = createModule(vertexCode, sizeof vertexCode);
-    VkShaderModule fragment = createModule(fragmentCode, sizeof fragmentCode);
+    VkShaderModule vertex = createModule(shaders::InterfaceImageVert.words(), shaders::InterfaceImageVert.size);
+    VkShaderModule fragment = createModule(shaders::InterfaceImageFrag.words(), shaders::InterfaceImageFrag.size);
     VkPipelineShaderStageCreateInfo stages[2]{};
     stages[0].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
     stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;

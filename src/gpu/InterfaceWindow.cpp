@@ -217,6 +217,8 @@ void setFileDropHook(SDL_Window* window, FilePreDropCallback callback)
     SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
+    // Only files are accepted; dropped text would arrive as a string to free.
+    SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
     if (first)
         SDL_AddEventWatch(onDropEvent, nullptr);
 }
@@ -432,7 +434,7 @@ SDL_Event& pollEvent(SDL_Event& event)
     }
     if (s.imguiReady)
         ImGui_ImplSDL2_ProcessEvent(&event);
-    if (event.type == SDL_DROPFILE && event.drop.file) {
+    if ((event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT) && event.drop.file) {
         // The drop hook copied the name when the event was queued.
         SDL_free(event.drop.file);
         event.drop.file = nullptr;

@@ -10,6 +10,7 @@
 #include "gpu/InterfaceTexture.h"
 #include "gpu/TextureFormat.h"
 #include "gpu/ToolsVK.h"
+#include "gpu/VulkanCaches.h"
 #include "gpu/VulkanContext.h"
 #include "parameters/ParameterManagers.h"
 
@@ -437,8 +438,17 @@ void TextureVK::sampleRepeat()
     samplerCreateInfo.addressModeV = VK_SAMPLER_ADDRESS_MODE_REPEAT;
     samplerCreateInfo.addressModeW = VK_SAMPLER_ADDRESS_MODE_REPEAT;
     samplerCreateInfo.mipLodBias = 0.0f;
-    if (descriptorImageInfo.sampler != VK_NULL_HANDLE)
+    if (descriptorImageInfo.sampler != VK_NULL_HANDLE) {
+        // Cached descriptor sets and the interface's descriptor still name the
+        // old sampler: let them go once nothing in flight uses it.
+        vkDeviceWaitIdle(getDevice());
+        dropCachedDescriptorSets();
+        if (interfaceTextureId != nullptr) {
+            releaseInterfaceTexture(interfaceTextureId);
+            interfaceTextureId = nullptr;
+        }
         vkDestroySampler(getDevice(), descriptorImageInfo.sampler, nullptr);
+    }
     descriptorImageInfo.sampler = VK_NULL_HANDLE;
     VkResult result = vkCreateSampler(getDevice(), &samplerCreateInfo, nullptr, &descriptorImageInfo.sampler);
     if (result != VK_SUCCESS) {

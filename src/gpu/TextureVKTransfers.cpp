@@ -18,9 +18,8 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <climits>
-#include <cstring>
-#include <limits>
 #include <system_error>
 #include <vector>
 
@@ -83,6 +82,8 @@ struct StbiPixels {
 // a crafted header cannot make the decoder allocate gigabytes.
 std::string sizeProblem(int width, int height, uint64_t bytesPerPixel)
 {
+    if (getPhysicalDevice() == VK_NULL_HANDLE)
+        return "there is no Vulkan device";
     VkPhysicalDeviceProperties properties{};
     vkGetPhysicalDeviceProperties(getPhysicalDevice(), &properties);
     const uint32_t maxSide = properties.limits.maxImageDimension2D;
@@ -96,6 +97,7 @@ std::string sizeProblem(int width, int height, uint64_t bytesPerPixel)
     for (uint32_t i = 0; i < memory.memoryHeapCount; ++i)
         if (memory.memoryHeaps[i].flags & VK_MEMORY_HEAP_DEVICE_LOCAL_BIT)
             largestHeap = std::max(largestHeap, memory.memoryHeaps[i].size);
+    // The upload holds the transfer texture beside the texture itself.
     const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * bytesPerPixel;
     if (largestHeap != 0 && bytes > largestHeap / 2)
         return std::to_string(width) + " x " + std::to_string(height) + " pixels need " + std::to_string(bytes) +

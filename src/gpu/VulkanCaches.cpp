@@ -17,6 +17,12 @@
 
 namespace {
 
+// Without a device nothing can be in flight.
+VkResult waitForDevice()
+{
+    return getDevice() == VK_NULL_HANDLE ? VK_SUCCESS : vkDeviceWaitIdle(getDevice());
+}
+
 template <typename Key, typename Value> class ObjectCache {
 public:
     ObjectCache(int limit, const char* title, const char* name, const char* ending)
@@ -30,7 +36,7 @@ public:
     {
         if (static_cast<int>(entries.size()) <= limit)
             return true;
-        VkResult result = vkDeviceWaitIdle(getDevice());
+        VkResult result = waitForDevice();
         if (result != VK_SUCCESS) {
             sendMessage(ErrorPopup, title,
                         std::string("Failed to wait for device idle before clearing the ") + name +
@@ -245,7 +251,7 @@ std::shared_ptr<UniformBufferVK> getUniformBuffer(const void* data, uint32_t siz
 
 void clearAllCaches()
 {
-    VkResult result = vkDeviceWaitIdle(getDevice());
+    VkResult result = waitForDevice();
     if (result != VK_SUCCESS) {
         sendMessage(ErrorPopup, "Caches",
                     "Failed to wait for device idle before clearing all caches. Error code: " +
@@ -262,12 +268,17 @@ void clearAllCaches()
     sendMessage(Info, "Caches", "Cleared all caches.");
 }
 
-void releaseCachedDescriptorSets()
+void dropCachedDescriptorSets()
 {
     // Pipelines hold their descriptor sets: both must go for the sets to be
     // freed.
     pipelineCache().entries.clear();
     descriptorSetCache().entries.clear();
+}
+
+void releaseCachedDescriptorSets()
+{
+    dropCachedDescriptorSets();
     sendMessage(Info, "Descriptor Set Cache", "Cleared Descriptor Set cache because the descriptor pool ran out of memory.");
 }
 

@@ -36,6 +36,9 @@ void clearAllCaches();
 // them) so that their pool memory comes back. The Vulkan context calls it,
 // after a device idle wait, when the default descriptor pool runs out.
 void releaseCachedDescriptorSets();
+// The same without a report, for a caller that has waited for the device
+// because a texture's sampler is about to change.
+void dropCachedDescriptorSets();
 
 int descriptorSetCacheLimit();
 int descriptorSetCacheSize();

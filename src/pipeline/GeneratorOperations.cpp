@@ -165,22 +165,27 @@ constexpr size_t particleSamplers = 8;
 // Black, fully transparent stand-ins for the samplers a short list leaves
 // empty. They are never sampled while the list has a texture, but every
 // sampler must be bound, and the record refuses one texture twice, so each
-// is a texture of its own. Made once, fixed, and kept for the process.
+// is a texture of its own. Made on first use, fixed, and kept for the
+// process; made again should one have failed (no device yet).
 const std::vector<std::shared_ptr<TextureVK>>& particlePadding()
 {
-    static const std::vector<std::shared_ptr<TextureVK>> padding = [] {
-        constexpr uint32_t side = 4;
-        const std::vector<uint8_t> black(side * side * 4, 0);
-        std::vector<std::shared_ptr<TextureVK>> textures;
-        for (size_t i = 0; i < particleSamplers; ++i) {
-            auto texture = makeTexture(side, side, false, VK_FORMAT_R8G8B8A8_UNORM);
+    static std::vector<std::shared_ptr<TextureVK>> padding;
+    bool usable = padding.size() == particleSamplers;
+    for (const auto& texture : padding)
+        usable = usable && !texture->isFailed();
+    if (usable)
+        return padding;
+    constexpr uint32_t side = 4;
+    const std::vector<uint8_t> black(side * side * 4, 0);
+    padding.clear();
+    for (size_t i = 0; i < particleSamplers; ++i) {
+        auto texture = makeTexture(side, side, false, VK_FORMAT_R8G8B8A8_UNORM);
+        if (!texture->isFailed())
             texture->setDataNative(black.data(), black.size());
-            texture->fixTexture();
-            texture->setTag("Particle System padding " + std::to_string(i));
-            textures.push_back(std::move(texture));
-        }
-        return textures;
-    }();
+        texture->fixTexture();
+        texture->setTag("Particle System padding " + std::to_string(i));
+        padding.push_back(std::move(texture));
+    }
     return padding;
 }
 

@@ -13,8 +13,7 @@ layout(location = 0) out vec4 fragmentColor;
 void main()
 {
     vec4 color = texture(textureSampler, passUV);
-    // pow() is undefined below zero; keep the sign so that values from signed
-    // float textures stay finite and a gamma of 1 remains an exact copy.
-    color.rgb = sign(color.rgb) * pow(abs(color.rgb), vec3(gamma));
+    // pow() is undefined below zero: negative channels count as black.
+    color.rgb = pow(max(color.rgb, vec3(0.0)), vec3(gamma));
     fragmentColor = color;
 }

@@ -3,6 +3,7 @@
 
 #include "gpu/ComputeOperations.h"
 #include "gpu/OperationInstructions.h"
+#include "gpu/ShaderModuleVK.h"
 #include "gpu/ShaderStorageBufferVK.h"
 #include "gpu/VulkanCaches.h"
 
@@ -123,6 +124,29 @@ TEST_F(ComputeOperationTest, RefusedRecordsChangeNothing)
     EXPECT_FALSE(executeComputeShader(record));
     EXPECT_EQ(messagesTitled("ComputeOperationInstructions::isValid()"),
               std::vector<std::string>{"Textures are the same!"});
+    EXPECT_EQ(readNative<float>(*texture), before);
+    gputest::clearRecordedMessageBoxes();
+}
+
+TEST_F(ComputeOperationTest, AnOperationWithoutAPipelineIsSkippedAndReportedOnce)
+{
+    const std::vector<float> before = patternFloat(4, 4);
+    auto texture = makeFilled(4, 4, VK_FORMAT_R32G32B32A32_SFLOAT, before);
+    GradientUniforms uniforms{4, 4, 1.0f, 1.0f};
+    ComputeOperationInstructions record;
+    record.name = "Broken Shader";
+    record.textures = {texture};
+    // A module made from no code has a null handle, and so would the pipeline.
+    record.computeShader = std::make_shared<ShaderModuleVK>(EmbeddedResource{});
+    record.uniformData = &uniforms;
+    record.uniformDataSize = sizeof(uniforms);
+    record.groupCountX = 1;
+    record.groupCountY = 1;
+    EXPECT_FALSE(executeComputeShader(record));
+    EXPECT_FALSE(executeComputeShader(record));
+    EXPECT_EQ(messagesTitled("createComputePipeline()"), std::vector<std::string>{"Could not load shader module!"});
+    EXPECT_EQ(messagesTitled("executeComputeShader()"),
+              std::vector<std::string>{"Operation skipped, no usable pipeline: Broken Shader"});
     EXPECT_EQ(readNative<float>(*texture), before);
     gputest::clearRecordedMessageBoxes();
 }

@@ -1,8 +1,10 @@
 #include "OperationTestSupport.h"
 
+#include "gpu/CommandBufferVK.h"
 #include "gpu/MeshSet.h"
 #include "gpu/MeshVK.h"
 #include "gpu/OperationInstructions.h"
+#include "gpu/ShaderModuleVK.h"
 #include "gpu/TextureOperations.h"
 #include "gpu/VulkanCaches.h"
 #include "pipeline/ColorOperations.h"
@@ -35,6 +37,22 @@ TEST_F(TextureOperationTest, CopyTextureIsPixelExactAndNotMirrored)
     EXPECT_EQ(messageCount(), 0u);
 }
 
+TEST_F(TextureOperationTest, SwitchingToRepeatAfterSamplingKeepsCachedSetsValid)
+{
+    // A texture sampled once, switched to repeat and sampled again must not
+    // leave a cached descriptor set naming its destroyed sampler.
+    const uint32_t width = 16, height = 16;
+    const std::vector<uint8_t> pixels = pattern8(width, height);
+    auto input = makeFilled(width, height, VK_FORMAT_R8G8B8A8_UNORM, pixels);
+    auto output = makeTexture(width, height, false, VK_FORMAT_R8G8B8A8_UNORM);
+
+    EXPECT_TRUE(copyTexture(input, output));
+    CommandBufferVK::cleanup();
+    input->sampleRepeat();
+    EXPECT_TRUE(copyTexture(input, output));
+    EXPECT_EQ(readNative<uint8_t>(*output), pixels);
+}
+
 TEST_F(TextureOperationTest, ApplyGammaRaisesColourToThePowerAndKeepsAlpha)
 {
     const uint32_t width = 19, height = 13;
@@ -52,6 +70,19 @@ TEST_F(TextureOperationTest, ApplyGammaRaisesColourToThePowerAndKeepsAlpha)
             ASSERT_NEAR(result[i], expected, 2e-6f + 1e-5f * expected) << "value " << i;
         }
     }
+}
+
+TEST_F(TextureOperationTest, ApplyGammaCountsNegativeChannelsAsBlack)
+{
+    const std::vector<float> pixels = {-0.5f, -4.0f, 0.25f, -1.0f};
+    auto input = makeFilled(1, 1, VK_FORMAT_R32G32B32A32_SFLOAT, pixels);
+    auto output = makeTexture(1, 1, false, VK_FORMAT_R32G32B32A32_SFLOAT);
+    EXPECT_TRUE(applyGamma(input, output, 2.2f));
+    const std::vector<float> result = readNative<float>(*output);
+    EXPECT_EQ(result[0], 0.0f);
+    EXPECT_EQ(result[1], 0.0f);
+    EXPECT_NEAR(result[2], std::pow(0.25f, 2.2f), 1e-6f);
+    EXPECT_EQ(result[3], -1.0f);
 }
 
 TEST_F(TextureOperationTest, AdditiveBlendingAddsWhereReplacingOverwrites)
@@ -130,6 +161,19 @@ TEST_F(TextureOperationTest, RefusedRecordsLeaveTheOutputAsItWas)
     EXPECT_FALSE(executeTextureOperation(record));
     EXPECT_EQ(messagesTitled("executeTextureOperation()"),
               std::vector<std::string>{"Operation skipped, the mesh has no geometry: Empty Mesh Copy"});
+    EXPECT_EQ(readNative<uint8_t>(*output), before);
+
+    // A fragment shader without a module gives a pipeline without a handle.
+    clearMessages();
+    record.name = "Broken Shader Copy";
+    record.mesh = getMeshSet().simpleSquare;
+    record.fragmentShader = std::make_shared<ShaderModuleVK>(EmbeddedResource{});
+    EXPECT_FALSE(executeTextureOperation(record));
+    EXPECT_FALSE(executeTextureOperation(record));
+    EXPECT_EQ(messagesTitled("createTextureOperationPipeline()"),
+              std::vector<std::string>{"Could not load shader module!"});
+    EXPECT_EQ(messagesTitled("executeTextureOperation()"),
+              std::vector<std::string>{"Operation skipped, no usable pipeline: Broken Shader Copy"});
     EXPECT_EQ(readNative<uint8_t>(*output), before);
     gputest::clearRecordedMessageBoxes();
 }

@@ -382,8 +382,10 @@ TEST_F(TextureVKTest, SamplerFollowsTheDevice)
     VkPhysicalDeviceProperties properties{};
     vkGetPhysicalDeviceFeatures(getPhysicalDevice(), &features);
     vkGetPhysicalDeviceProperties(getPhysicalDevice(), &properties);
-    SamplerAnisotropy expected =
-        chooseSamplerAnisotropy(features.samplerAnisotropy == VK_TRUE, properties.limits.maxSamplerAnisotropy);
+    // A CPU device's anisotropic filter blurs textures drawn at their own size.
+    SamplerAnisotropy expected = chooseSamplerAnisotropy(
+        features.samplerAnisotropy == VK_TRUE && properties.deviceType != VK_PHYSICAL_DEVICE_TYPE_CPU,
+        properties.limits.maxSamplerAnisotropy);
     auto texture = makeTexture(32, 32, true, rgba8);
     EXPECT_EQ(texture->getSamplerCreateInfo().anisotropyEnable, expected.enable);
     EXPECT_EQ(texture->getSamplerCreateInfo().maxAnisotropy, expected.maxAnisotropy);

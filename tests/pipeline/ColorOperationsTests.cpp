@@ -37,14 +37,11 @@ float toleranceFor(VkFormat format)
     return format == halfFormat ? 2e-3f : 1e-4f;
 }
 
-// Pixels that sample the input's two outermost texels are left out:
-// lavapipe's anisotropic filter blends texels near the border with their
-// neighbours even at a one-to-one scale.
 void expectPixels(const Pixels& actual, const std::function<glm::vec4(uint32_t, uint32_t)>& model, VkFormat format)
 {
     const float tolerance = toleranceFor(format);
-    for (uint32_t y = 2; y + 2 < actual.height; y += 6) {
-        for (uint32_t x = 2; x + 2 < actual.width; x += 5) {
+    for (uint32_t y = 0; y < actual.height; y += 6) {
+        for (uint32_t x = 0; x < actual.width; x += 5) {
             glm::vec4 expected = storedAs(model(x, y), format);
             for (int c = 0; c < 4; ++c) {
                 ASSERT_NEAR(actual.at(x, y)[c], expected[c], tolerance * std::max(1.0f, std::abs(expected[c])))
@@ -240,6 +237,37 @@ TEST_F(ColorOperationsTest, EnergyCountsHundredthsPerPixelWithoutWrapping)
         else
             EXPECT_NEAR(static_cast<double>(energy), static_cast<double>(c.expected), c.relativeTolerance * c.expected);
     }
+}
+
+TEST_F(ColorOperationsTest, InPlaceOperationsWorkOnTheFirstLevelOfAMipmappedTexture)
+{
+    // The Glow stage normalises a texture with a mip chain.
+    const Pixels white(64, 64, glm::vec4(1.0f));
+    auto texture = makeTexture(64, 64, true, floatFormat);
+    upload(texture, white);
+    EXPECT_EQ(getTextureEnergy(texture), 100u * 64 * 64);
+    normalizeBrightness(texture, 2 * 100u * 64 * 64);
+    EXPECT_EQ(getTextureEnergy(texture), 2 * 100u * 64 * 64);
+    EXPECT_EQ(download(texture).values, Pixels(64, 64, glm::vec4(2.0f)).values);
+}
+
+TEST_F(ColorOperationsTest, ComputeOperationsRefuseWhatTheyCannotWorkOn)
+{
+    // A missing texture is reported by the record's validation; a measurement
+    // that did not run counts nothing and scales nothing.
+    EXPECT_EQ(getTextureEnergy(nullptr), 0u);
+    EXPECT_TRUE(hasMessageStartingWith(ErrorPopup, "ComputeOperationInstructions::isValid()", ""));
+    normalizeBrightness(nullptr, 1000);
+    EXPECT_FALSE(distributeRToRGB(nullptr));
+
+    // Storage images exist only in the two float working formats.
+    clearMessages();
+    auto eightBit = makeTexture(16, 16, false, VK_FORMAT_R8G8B8A8_UNORM);
+    EXPECT_FALSE(changeBrightnessInPlace(eightBit, 2.0f));
+    EXPECT_TRUE(hasMessageStartingWith(Error, "changeBrightnessInPlace()", "Storage images work in"));
+    EXPECT_EQ(getTextureEnergy(eightBit), 0u);
+    EXPECT_FALSE(addTextureToBase(makeTexture(16, 16, false, floatFormat), eightBit, false));
+    gputest::clearRecordedMessageBoxes();
 }
 
 TEST_F(ColorOperationsTest, NormalizeBrightnessReachesTheTargetAndLeavesBlackAlone)

@@ -1,14 +1,13 @@
 // The geometric operations against small CPU models of where each output
 // pixel reads its input, and against the properties they promise (kept sums,
-// cleared surroundings). Exact comparisons leave out the pixels that sample
-// the input's two outermost texels: lavapipe's anisotropic filter blends
-// texels near the border with their neighbours even at a one-to-one scale.
+// cleared surroundings).
 
 #include "TexturePixels.h"
 #include "support/GpuTestEnvironment.h"
 
 #include "core/Messages.h"
 #include "gpu/TextureVK.h"
+#include "gpu/VulkanContext.h"
 #include "parameters/ParameterManagers.h"
 #include "pipeline/GeometricOperations.h"
 
@@ -109,6 +108,25 @@ TEST_F(GeometricOperationsTest, ScaleToResolutionLeavesTwoClearedBands)
     }
 }
 
+TEST_F(GeometricOperationsTest, ScaleToResolutionWritesEightBitOutputs)
+{
+    // The plug-in fits its result into the host's output, which may be 8-bit.
+    auto input = makeTextureWith(Pixels(40, 10, glm::vec4(0.5f, 1.0f, 2.0f, 1.0f)), floatFormat);
+    auto output = makeTexture(20, 20, false, VK_FORMAT_R8G8B8A8_UNORM);
+    ASSERT_TRUE(scaleToResolution(input, output));
+    vkDeviceWaitIdle(getDevice());
+    std::vector<uint8_t> bytes(20 * 20 * 4);
+    ASSERT_TRUE(output->getDataNative(bytes.data(), bytes.size()));
+    auto pixel = [&](uint32_t x, uint32_t y) { return &bytes[(y * 20 + x) * 4]; };
+    // 5 rows of picture between bands of 7.5 rows.
+    EXPECT_EQ(pixel(10, 2)[0], 0);
+    EXPECT_EQ(pixel(10, 2)[3], 255);
+    EXPECT_NEAR(pixel(10, 10)[0], 128, 1);
+    EXPECT_EQ(pixel(10, 10)[1], 255);
+    EXPECT_EQ(pixel(10, 10)[2], 255);
+    EXPECT_EQ(pixel(10, 17)[1], 0);
+}
+
 TEST_F(GeometricOperationsTest, PlaceInsideTextureCentresAndClears)
 {
     Pixels small = gradientPixels(32, 32);
@@ -119,13 +137,7 @@ TEST_F(GeometricOperationsTest, PlaceInsideTextureCentresAndClears)
     for (uint32_t y = 0; y < 64; ++y) {
         for (uint32_t x = 0; x < 64; ++x) {
             bool inside = x >= 16 && x < 48 && y >= 16 && y < 48;
-            bool inputBorder = x < 18 || x > 45 || y < 18 || y > 45;
-            if (!inside)
-                expectPixel(result, x, y, cleared, 0.0f);
-            else if (!inputBorder)
-                expectPixel(result, x, y, small.at(x - 16, y - 16), 1e-5f);
-            else
-                EXPECT_GT(result.at(x, y).a, 0.0f);
+            expectPixel(result, x, y, inside ? small.at(x - 16, y - 16) : cleared, 1e-5f);
         }
     }
 
@@ -182,7 +194,7 @@ TEST_F(GeometricOperationsTest, ScaleGeometricKeepsTheSum)
     EXPECT_NEAR(shrunk.colourSum(), input.colourSum(), 1e-4 * input.colourSum());
     expectPixel(shrunk, 5, 5, cleared, 0.0f);
     expectPixel(shrunk, 60, 30, cleared, 0.0f);
-    for (uint32_t i : {2u, 7u, 29u}) {
+    for (uint32_t i : {0u, 7u, 31u}) {
         // Output pixel 16 + i reads between input pixels 2i and 2i + 1.
         float u = (2.0f * static_cast<float>(i) + 1.0f) / 64.0f;
         float v = (2.0f * 3.0f + 1.0f) / 64.0f;
@@ -202,7 +214,7 @@ TEST_F(GeometricOperationsTest, ScaleGeometricKeepsTheSum)
     // A negative factor mirrors without changing the brightness.
     ASSERT_TRUE(scaleGeometric(source, output, -1.0f, 1.0f));
     Pixels mirrored = download(output);
-    for (uint32_t x : {2u, 13u, 61u}) {
+    for (uint32_t x : {0u, 13u, 63u}) {
         glm::vec4 expected = input.at(63 - x, 40);
         expected.a = 1.0f;
         expectPixel(mirrored, x, 40, expected, 1e-5f);
@@ -220,8 +232,8 @@ TEST_F(GeometricOperationsTest, QuarterTurnsFollowTheModelAndUndoEachOther)
     ASSERT_TRUE(rotate90Degrees(turned, back, true));
     Pixels clockwise = download(turned);
     Pixels restored = download(back);
-    for (uint32_t y = 2; y + 2 < n; y += 3) {
-        for (uint32_t x = 2; x + 2 < n; x += 3) {
+    for (uint32_t y = 0; y < n; y += 3) {
+        for (uint32_t x = 0; x < n; x += 3) {
             // Clockwise: the first row becomes the last column.
             expectPixel(clockwise, x, y, input.at(y, n - 1 - x), 1e-4f);
             expectPixel(restored, x, y, input.at(x, y), 1e-4f);
@@ -249,8 +261,8 @@ TEST_F(GeometricOperationsTest, LensTextureTurnsByTheProjectRotation)
     Pixels diagonal = download(output);
     rotation->setValueUnrecorded(saved);
 
-    for (uint32_t y = 2; y + 2 < n; y += 5) {
-        for (uint32_t x = 2; x + 2 < n; x += 5) {
+    for (uint32_t y = 0; y < n; y += 5) {
+        for (uint32_t x = 0; x < n; x += 5) {
             expectPixel(copy, x, y, input.at(x, y), 1e-6f);
             expectPixel(halfTurn, x, y, input.at(n - 1 - x, n - 1 - y), 1e-4f);
         }
@@ -285,8 +297,8 @@ TEST_F(GeometricOperationsTest, DistortionZeroIsACopyWithAlphaOne)
     ASSERT_TRUE(undistortTexture(source, undistortedOutput, 0.0f));
     Pixels distortedPixels = download(distortedOutput);
     Pixels undistortedPixels = download(undistortedOutput);
-    for (uint32_t y = 2; y + 2 < 32; y += 3) {
-        for (uint32_t x = 2; x + 2 < 64; x += 3) {
+    for (uint32_t y = 0; y < 32; y += 3) {
+        for (uint32_t x = 0; x < 64; x += 3) {
             glm::vec4 expected = input.at(x, y);
             expected.a = 1.0f;
             expectPixel(distortedPixels, x, y, expected, 1e-3f);

@@ -3,6 +3,7 @@
 // from a 32-bit input into a 16-bit output: no result may hold a NaN or an
 // infinity.
 
+#include "SweepPatterns.h"
 #include "TexturePixels.h"
 #include "support/GpuTestEnvironment.h"
 
@@ -21,9 +22,7 @@
 
 namespace {
 
-constexpr VkFormat halfFormat = VK_FORMAT_R16G16B16A16_SFLOAT;
-constexpr VkFormat floatFormat = VK_FORMAT_R32G32B32A32_SFLOAT;
-constexpr uint32_t side = 16;
+using namespace sweep;
 
 struct SweepTextures {
     std::shared_ptr<TextureVK> input;
@@ -36,45 +35,6 @@ struct SweepCase {
     // Runs the operation and names the texture it wrote.
     std::function<std::shared_ptr<TextureVK>(const SweepTextures&)> run;
 };
-
-struct Pattern {
-    std::string name;
-    glm::vec4 even;
-    glm::vec4 odd; // checkerboard partner, to mix signs within a filter
-};
-
-// The largest finite magnitude of the format, and a value well past 65504
-// where the format holds one.
-std::vector<Pattern> patternsFor(VkFormat format)
-{
-    std::vector<Pattern> patterns = {
-        {"black", glm::vec4(0.0f, 0.0f, 0.0f, 1.0f), glm::vec4(0.0f, 0.0f, 0.0f, 1.0f)},
-        {"white", glm::vec4(1.0f), glm::vec4(1.0f)},
-        {"negative", glm::vec4(-1.0f, -0.25f, -3.0f, -1.0f), glm::vec4(-2.0f, -0.5f, -1.0f, -0.5f)},
-    };
-    if (format == halfFormat) {
-        patterns.push_back({"largest", glm::vec4(65504.0f), glm::vec4(-65504.0f)});
-    } else {
-        patterns.push_back({"above 65504", glm::vec4(1.0e6f), glm::vec4(-1.0e6f, 1.0e6f, -1.0e6f, 1.0e6f)});
-        patterns.push_back({"largest", glm::vec4(3.0e38f), glm::vec4(-3.0e38f)});
-    }
-    return patterns;
-}
-
-Pixels patternPixels(const Pattern& pattern)
-{
-    Pixels pixels(side, side);
-    for (uint32_t y = 0; y < side; ++y) {
-        for (uint32_t x = 0; x < side; ++x)
-            pixels.at(x, y) = (x + y) % 2 == 0 ? pattern.even : pattern.odd;
-    }
-    return pixels;
-}
-
-std::string number(float value)
-{
-    return std::to_string(value);
-}
 
 std::vector<SweepCase> sweepCases()
 {

@@ -1,0 +1,199 @@
+#include "pipeline/FftConvolution.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/mat4x4.hpp>
+
+#include "core/Messages.h"
+#include "gpu/ComputeOperations.h"
+#include "gpu/OperationInstructions.h"
+#include "gpu/TextureVK.h"
+#include "gpu/VulkanCaches.h"
+#include "parameters/ParameterManagers.h"
+#include "pipeline/ColorOperations.h"
+#include "pipeline/FormatVariants.h"
+#include "pipeline/GeometricOperations.h"
+#include "pipeline/RenderTargetPools.h"
+#include "pipeline/SpectrumOperations.h"
+
+#include "shaders/EmbeddedShaders.h"
+
+namespace {
+
+const char* const stageTitle = "FFT Stage";
+const char* const tooLargeText =
+    "You can not render with a quality this high! reduce resolution, precision or disable tiling prevention.";
+
+bool isPowerOfTwo(uint32_t value)
+{
+    return value != 0 && (value & (value - 1)) == 0;
+}
+
+// The module of the line length N (the first module's variants up to 2048,
+// the second module for 4096) whose image bindings are declared in `format`.
+const EmbeddedResource* fftModule(uint32_t size, VkFormat format)
+{
+    if (size <= 256)
+        return storageVariant(format, shaders::fftCompLine256Half, shaders::fftCompLine256Float, stageTitle);
+    if (size == 512)
+        return storageVariant(format, shaders::fftCompLine512Half, shaders::fftCompLine512Float, stageTitle);
+    if (size == 1024)
+        return storageVariant(format, shaders::fftCompLine1024Half, shaders::fftCompLine1024Float, stageTitle);
+    if (size == 2048)
+        return storageVariant(format, shaders::fftCompLine2048Half, shaders::fftCompLine2048Float, stageTitle);
+    return storageVariant(format, shaders::fftCompLine4096Half, shaders::fftCompLine4096Float, stageTitle);
+}
+
+} // namespace
+
+struct FftUniforms {
+    int32_t textureSize;
+    int32_t stage;
+    int32_t numberOfChannels;
+};
+static_assert(sizeof(FftUniforms) == 12);
+
+void fftStage(const std::vector<std::shared_ptr<TextureVK>>& textures, int stage, int channels)
+{
+    if (textures.size() != 4) {
+        sendMessage(Error, stageTitle, "Exactly 4 textures must be bound!");
+        return;
+    }
+    for (const auto& texture : textures) {
+        if (!texture) {
+            sendMessage(Error, stageTitle, "Texture is nullptr!");
+            return;
+        }
+        if (texture->getWidth() != texture->getHeight() || !isPowerOfTwo(texture->getWidth())) {
+            sendMessage(Error, stageTitle, "All textures must be square and power of 2!");
+            return;
+        }
+        if (texture->getWidth() != textures.front()->getWidth()) {
+            sendMessage(Error, stageTitle, "All textures must be the same size!");
+            return;
+        }
+    }
+
+    const uint32_t size = textures.front()->getWidth();
+    if (size > static_cast<uint32_t>(maxFftSize)) {
+        // The modules hold at most 4096 values a line; a larger line would
+        // be written past their arrays, so nothing is dispatched.
+        sendMessage(ErrorPopup, "Glimmerdrome Rendering", tooLargeText);
+        return;
+    }
+    // The shaders declare the spectra as 32-bit floats and both image
+    // bindings in one format.
+    if (textures[1]->getFormat() != VK_FORMAT_R32G32B32A32_SFLOAT ||
+        textures[2]->getFormat() != VK_FORMAT_R32G32B32A32_SFLOAT) {
+        sendMessage(Error, stageTitle, "The spectrum textures must be in R32G32B32A32_SFLOAT format!");
+        return;
+    }
+    if (textures[3]->getFormat() != textures[0]->getFormat()) {
+        sendMessage(Error, stageTitle, "The first and the last texture must have the same format!");
+        return;
+    }
+    const EmbeddedResource* module = fftModule(size, textures.front()->getFormat());
+    if (!module)
+        return;
+
+    FftUniforms uniforms{static_cast<int32_t>(size), stage, channels};
+    ComputeOperationInstructions instructions;
+    instructions.name = "FFT Stage " + std::to_string(stage);
+    instructions.textures = textures;
+    instructions.computeShader = getShaderModule(*module);
+    instructions.uniformData = &uniforms;
+    instructions.uniformDataSize = sizeof(uniforms);
+    instructions.groupCountX = static_cast<int>(size);
+    instructions.groupCountY = 1;
+    instructions.groupCountZ = 1;
+    instructions.allowSameTextureTwice = true;
+    executeComputeShader(instructions);
+}
+
+void fftForward(std::shared_ptr<TextureVK> source, std::shared_ptr<TextureVK> real,
+                std::shared_ptr<TextureVK> imaginary, int channels)
+{
+    const std::vector<std::shared_ptr<TextureVK>> textures{source, real, imaginary, source};
+    fftStage(textures, 0, channels);
+    fftStage(textures, 1, channels);
+}
+
+void fftInverse(std::shared_ptr<TextureVK> real, std::shared_ptr<TextureVK> imaginary,
+                std::shared_ptr<TextureVK> output, int channels)
+{
+    const std::vector<std::shared_ptr<TextureVK>> textures{output, real, imaginary, output};
+    fftStage(textures, 2, channels);
+    fftStage(textures, 3, channels);
+}
+
+int convolutionSize(int baseWidth, int baseHeight, int applyPreventTiling)
+{
+    int size = std::max(nextPowerOfTwo(static_cast<unsigned>(std::max(baseWidth, 0))),
+                        nextPowerOfTwo(static_cast<unsigned>(std::max(baseHeight, 0))));
+    size = std::max(size, 256);
+    const bool preventTiling = pipelineParameterManager && pipelineParameterManager->preventTiling &&
+                               pipelineParameterManager->preventTiling->value;
+    if (applyPreventTiling == 1 && preventTiling)
+        size *= 2;
+    return size;
+}
+
+void convolve(std::shared_ptr<TextureVK> base, std::shared_ptr<TextureVK> kernel, std::shared_ptr<TextureVK> output,
+              int channels, float kernelSizeX, float kernelSizeY, int extension, int applyPreventTiling)
+{
+    const char* title = "Convolution";
+    if (!base || !kernel || !output) {
+        sendMessage(Error, title, "Base, kernel and output textures must all be given!");
+        return;
+    }
+    auto& pairs = getTexturePairHandler();
+    if (pairs.isPooledTexture(base))
+        sendMessage(Error, title, "Base texture is loose, it must be fixed!");
+    if (pairs.isPooledTexture(kernel))
+        sendMessage(Error, title, "Kernel texture is loose, it must be fixed!");
+    if (pairs.isPooledTexture(output))
+        sendMessage(Error, title, "Output texture is loose, it must be fixed!");
+
+    const int size = convolutionSize(static_cast<int>(base->getWidth()), static_cast<int>(base->getHeight()),
+                                     applyPreventTiling);
+    if (size > maxFftSize) {
+        // Reported once, before anything of that size is allocated; the
+        // output is cleared so that no earlier result passes for this one.
+        // A square drawn at zero size leaves only the operation's clear.
+        sendMessage(ErrorPopup, "Glimmerdrome Rendering", tooLargeText);
+        transformTextureAffine(base != output ? base : kernel, glm::scale(glm::mat4(1.0f), glm::vec3(0.0f)),
+                               output);
+        return;
+    }
+
+    auto collection = getConvolutionCollectionHandler().getCollection(size);
+    auto padded = pairs.getTexture(size, size, false);
+    placeInsideTexture(base, padded, extension);
+    fftForward(padded, collection->baseReal, collection->baseImaginary, channels);
+
+    auto scaledKernel = pairs.getTexture(size, size, true);
+    const float kernelScale = std::max(static_cast<float>(base->getHeight()) / static_cast<float>(size),
+                                       static_cast<float>(base->getWidth()) / static_cast<float>(size));
+    transformTextureAffine(kernel, glm::scale(glm::mat4(1.0f), glm::vec3(kernelScale, kernelScale, 1.0f)),
+                           scaledKernel);
+
+    auto preparedKernel = pairs.getTexture(size, size, false);
+    const float inverseArea = static_cast<float>(1.0 / (static_cast<double>(size) * static_cast<double>(size)));
+    const float brightnessFactor = static_cast<float>(
+        static_cast<double>(inverseArea * 3400000.0f) /
+        (static_cast<double>(kernelScale) * static_cast<double>(kernelScale)));
+    manipulateKernel(scaledKernel, preparedKernel, kernelSizeX, kernelSizeY, brightnessFactor);
+    fftForward(preparedKernel, collection->kernelReal, collection->kernelImaginary, channels);
+
+    multiplySpectrums(collection->baseReal, collection->kernelReal, collection->baseImaginary,
+                      collection->kernelImaginary, channels);
+
+    auto result = pairs.getTexture(size, size, false);
+    fftInverse(collection->baseReal, collection->baseImaginary, result, channels);
+    placeInsideTexture(result, output, 0);
+    if (channels == 1)
+        distributeRToRGB(output);
+}

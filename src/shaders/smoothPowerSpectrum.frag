@@ -1,0 +1,39 @@
+#version 420
+// Radial smoothing: the mean of copies of the image shrunk about its centre,
+// from full size down to 1 / (1 + strength), then a gamma.
+//! variant Half HALF_TARGET
+//! variant Float FLOAT_TARGET
+
+#include "finiteTarget.glsl"
+
+layout(location = 0) in vec3 passPosition;
+layout(location = 1) in vec2 passUV;
+
+layout(binding = 1) uniform FragmentUniforms {
+    float strength;
+    int iterations;
+    float gamma;
+};
+layout(binding = 2) uniform sampler2D textureSampler;
+
+layout(location = 0) out vec4 fragmentColor;
+
+vec3 sampleInside(vec2 p)
+{
+    if (any(lessThan(p, vec2(0.0))) || any(greaterThan(p, vec2(1.0))))
+        return vec3(0.0);
+    return texture(textureSampler, p).rgb;
+}
+
+void main()
+{
+    vec2 c = passUV - vec2(0.5);
+    int n = max(iterations, 1);
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < n; ++i) {
+        float f = n > 1 ? float(i) / float(n - 1) : 0.0;
+        sum += sampleInside(c * (1.0 + f * strength) + vec2(0.5));
+    }
+    sum /= float(n);
+    fragmentColor = keepFinite(vec4(pow(sum, vec3(gamma)), 1.0));
+}
