@@ -104,7 +104,10 @@ void runGhostsStage()
     }
 
     TextureVK::recreateAtTextureSize(ghostsSumTexture, ghostFlaremapTexture, false, format);
-    changeBrightnessInPlace(ghostsSumTexture, 0.0f);
+    // A fresh texture holds whatever the memory held, and scaling it by zero
+    // would keep any NaN or infinity in it; the flaremap of the same size is
+    // finite, so the sum starts as that scaled to black.
+    changeBrightness(ghostFlaremapTexture, ghostsSumTexture, 0.0f);
     if (!ghosts.generateGhosts->value)
         return;
     for (const auto& ghost : group) {

@@ -9,6 +9,7 @@
 #include "pipeline/CompositeStage.h"
 #include "pipeline/FlareGenerationStage.h"
 #include "pipeline/FlaremapStage.h"
+#include "pipeline/GhostsStage.h"
 #include "pipeline/GlowStage.h"
 #include "pipeline/LensDirtStage.h"
 #include "pipeline/TextureRegistries.h"
@@ -66,13 +67,14 @@ void runStage(int stage)
         runLensDirtGeneratorStage();
         runLensDirtDefocusStage();
         break;
+    case StageGhosts:
+        runGhostsStage();
+        break;
     case StageComposite:
         runCompositeStage();
         break;
     default:
-        // The background is an input texture; the ghosts are not rendered by
-        // this engine yet, and the composite leaves them out while "Generate
-        // Ghosts" is off.
+        // The background is an input texture, not a stage of its own.
         break;
     }
 }

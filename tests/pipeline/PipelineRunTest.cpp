@@ -77,11 +77,10 @@ TEST_F(PipelineRunTest, EachOutputRunsItsStagesInOrderAndPublishesTheirSlots)
         {OutputLensDirtGenerator, {0, 1, 2, 3, 4, 5}, CameraSlots | FlareSlots | FlaremapSlots | GlowSlot | LensDirtSlots},
         {OutputLensDirtKernel, {0, 1, 2, 3, 4, 5}, CameraSlots | FlareSlots | FlaremapSlots | GlowSlot | LensDirtSlots},
         {OutputLensDirtDefocus, {0, 1, 2, 3, 4, 5}, CameraSlots | FlareSlots | FlaremapSlots | GlowSlot | LensDirtSlots},
-        // The ghost stage is not part of the engine yet: listed, not called.
-        {OutputGhosts, {0, 1, 3, 6}, CameraSlots | FlaremapSlots},
-        {OutputSelectedGhost, {0, 1, 3, 6}, CameraSlots | FlaremapSlots},
+        {OutputGhosts, {0, 1, 3, 6}, CameraSlots | FlaremapSlots | GhostSlots},
+        {OutputSelectedGhost, {0, 1, 3, 6}, CameraSlots | FlaremapSlots | GhostSlots},
         {OutputComposite, {0, 1, 2, 3, 4, 5, 6, 7},
-         CameraSlots | FlareSlots | FlaremapSlots | GlowSlot | LensDirtSlots | CompositeSlot},
+         CameraSlots | FlareSlots | FlaremapSlots | GlowSlot | LensDirtSlots | GhostSlots | CompositeSlot},
     };
     AppState& state = getAppState();
     const StageOutputTextures saved = getStageOutputTextures();

@@ -28,8 +28,6 @@ void StagesTest::SetUp()
 {
     gputest::GpuTest::SetUp();
     resetProjectParameters();
-    // The engine renders no ghosts yet.
-    pipelineParameterManager->ghosts->generateGhosts->value = false;
     setResolution(320, 180);
     setHighBitDepth(false);
     getAppState().renderContinuously = false;

@@ -1,6 +1,6 @@
 #pragma once
 // What the stage tests share: a fixture that starts every test from the
-// default project (ghosts off, a small resolution), rendering one output,
+// default project (a small resolution), rendering one output,
 // and measurements on read-back pixels.
 
 #include "support/GpuTestEnvironment.h"

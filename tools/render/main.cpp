@@ -177,8 +177,6 @@ int main(int argc, char** argv)
     if (options->resolution)
         parameters.projectResolution->value = {options->resolution->first, options->resolution->second,
                                                parameters.projectResolution->value.connected};
-    // The engine has no ghost stage yet: its slot holds no rendering to add.
-    parameters.ghosts->generateGhosts->value = false;
 
     const bool many = outputs->size() > 1;
     if (many)
