@@ -11,6 +11,7 @@
 #include "parameters/GhostGroup.h"
 #include "parameters/ParameterManagers.h"
 #include "persistence/Templates.h"
+#include "pipeline/ColorOperations.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -75,6 +76,9 @@ std::shared_ptr<TextureVK>& GhostTextureMap::getGhostTexture(int id)
     std::shared_ptr<TextureVK> texture = makeTexture(static_cast<uint32_t>(std::max(width, 1)),
                                                      static_cast<uint32_t>(std::max(height, 1)), true,
                                                      preferredFormat());
+    // A new image holds whatever its memory held; until the ghost is rendered
+    // it is shown black. Nothing but brightness 0 of a known image is drawn.
+    changeBrightness(getInterfaceElements().missingIcon, texture, 0.0f);
     return textures.emplace(id, std::move(texture)).first->second;
 }
 

@@ -88,7 +88,14 @@ TEST_F(StageOutputsTest, EveryOutputIsFiniteWithTheDefaultProjectInBothFormats)
             const Pixels pixels = readPixels(texture);
             EXPECT_TRUE(pixels.allFinite());
         }
-        // The outputs a user sees, the composite within [0, 1].
+        // Every output a user may select, the ghost ones included.
+        for (int output = OutputBackground; output <= OutputComposite; ++output) {
+            SCOPED_TRACE("output " + std::to_string(output));
+            const std::shared_ptr<TextureVK> texture = outputSelectionToTexture(output);
+            ASSERT_TRUE(texture);
+            EXPECT_TRUE(readPixels(texture).allFinite());
+        }
+        // The composite within [0, 1].
         const Pixels composite = readPixels(o.composite);
         double sum = 0.0;
         for (const glm::vec4& v : composite.values) {

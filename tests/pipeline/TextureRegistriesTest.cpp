@@ -157,6 +157,10 @@ TEST_F(TextureRegistriesTest, GhostTextureIsMadeOnceAtTheGhostPrecision)
     EXPECT_EQ(texture->getHeight(), 270u);
     EXPECT_GT(texture->getMipLevels(), 1u);
     EXPECT_EQ(map.getGhostTexture(ghost->getId()), texture);
+    // Shown before the ghost is rendered: black, not what the memory held.
+    const Pixels pixels = readPixels(texture);
+    for (const glm::vec4& v : pixels.values)
+        ASSERT_EQ(v, glm::vec4(0, 0, 0, 1));
 }
 
 TEST_F(TextureRegistriesTest, PruningKeepsCurrentGhostsAndTemplatesOnly)
