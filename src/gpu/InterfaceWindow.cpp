@@ -36,7 +36,8 @@ struct WindowState {
     ImGui_ImplVulkanH_Window uiWindowData;
     VkDescriptorPool uiDescriptorPool = VK_NULL_HANDLE;
     bool imguiReady = false;
-    bool inFrame = false;
+    // Frames nest when a dialog runs its own frames inside an interface frame.
+    int frameDepth = 0;
     // The image of this frame was acquired: only then may it be presented.
     bool frameAcquired = false;
     bool haveMousePosition = false;
@@ -310,7 +311,7 @@ void beginUiFrame()
     ImGui_ImplSDL2_NewFrame();
     applyPointerState();
     ImGui::NewFrame();
-    s.inFrame = true;
+    ++s.frameDepth;
     deliverPendingDrop();
 }
 
@@ -319,7 +320,8 @@ void endUiFrame()
     WindowState& s = state();
     ImGui::Render();
     ImDrawData* drawData = ImGui::GetDrawData();
-    s.inFrame = false;
+    if (s.frameDepth > 0)
+        --s.frameDepth;
     bool minimised = drawData->DisplaySize.x <= 0.0f || drawData->DisplaySize.y <= 0.0f;
     ImGui_ImplVulkanH_Window& wd = s.uiWindowData;
     wd.ClearValue.color = {{0.0f, 0.0f, 0.0f, 1.0f}};
@@ -446,7 +448,7 @@ int onWindowEvent(void*, SDL_Event* event)
         return 0;
     // A message box opened inside a frame pumps events; a frame must not
     // start inside another one.
-    if (state().inFrame)
+    if (state().frameDepth > 0)
         return 0;
     if (FrameCallback callback = getAppState().frameCallback)
         callback();

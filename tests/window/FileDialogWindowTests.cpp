@@ -1,0 +1,411 @@
+#include "TestEnvironment.h"
+
+#include "core/AppState.h"
+#include "core/FileDialog.h"
+#include "core/FileDialogWindow.h"
+#include "gpu/InterfaceWindow.h"
+#include "support/GpuTestEnvironment.h"
+
+#include <SDL.h>
+#include <imgui.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What the driver thread may know of the dialog: a copy taken after every
+// presented frame.
+struct DialogSnapshot {
+    uint64_t frame = 0;
+    FileDialogView::State state = FileDialogView::State::Open;
+    fs::path directory;
+    std::string fileName;
+    bool askingOverwrite = false;
+    std::map<std::string, FileDialogView::ItemRect> items;
+};
+
+// Drives the real dialog with X input from a thread of its own while the
+// dialog's frame loop runs on the test's thread. Every wait is bounded, and
+// the dialog's own timeout ends a dialog that is never answered.
+class XdotoolDriver {
+public:
+    explicit XdotoolDriver(fs::path screenshots) : screenshots(std::move(screenshots))
+    {
+        setFileDialogFrameObserver([this](const FileDialogView& view) {
+            std::lock_guard lock(mutex);
+            snapshot.frame++;
+            snapshot.state = view.state();
+            snapshot.directory = view.model().directory();
+            snapshot.fileName = view.model().fileName();
+            snapshot.askingOverwrite = view.isAskingOverwrite();
+            snapshot.items = view.itemRects();
+            changed.notify_all();
+        });
+    }
+
+    ~XdotoolDriver()
+    {
+        finish();
+        setFileDialogFrameObserver({});
+    }
+
+    void start(std::function<void(XdotoolDriver&)> script)
+    {
+        thread = std::thread([this, script = std::move(script)] {
+            script(*this);
+            done = true;
+        });
+    }
+
+    void finish()
+    {
+        stopped = true;
+        changed.notify_all();
+        if (thread.joinable())
+            thread.join();
+    }
+
+    // False (and the reason noted) when the dialog does not get there in time.
+    bool waitFor(const std::string& what, std::function<bool(const DialogSnapshot&)> condition, int seconds = 15)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait_until(lock, Clock::now() + std::chrono::seconds(seconds),
+                           [&] { return stopped || condition(snapshot); });
+        bool reached = condition(snapshot);
+        if (!reached)
+            failures.push_back((stopped ? "the dialog ended while waiting for " : "timed out waiting for ") + what +
+                               " (folder " + snapshot.directory.string() + ", name '" + snapshot.fileName + "')");
+        return reached;
+    }
+
+    // A few presented frames, so that what was asked for is on the screen.
+    bool settle(int frames = 3)
+    {
+        uint64_t target;
+        {
+            std::lock_guard lock(mutex);
+            target = snapshot.frame + static_cast<uint64_t>(frames);
+        }
+        return waitFor("frames", [target](const DialogSnapshot& s) {
+            return s.frame >= target || s.state != FileDialogView::State::Open;
+        });
+    }
+
+    bool click(const std::string& item, int clicks = 1)
+    {
+        if (!waitFor(item, [&](const DialogSnapshot& s) { return s.items.count(item) > 0; }))
+            return false;
+        FileDialogView::ItemRect rect;
+        {
+            std::lock_guard lock(mutex);
+            rect = snapshot.items.at(item);
+        }
+        int windowX = 0;
+        int windowY = 0;
+        SDL_GetWindowPosition(getAppState().window, &windowX, &windowY);
+        std::string x = std::to_string(windowX + static_cast<int>(rect.centerX()));
+        std::string y = std::to_string(windowY + static_cast<int>(rect.centerY()));
+        if (!run({"xdotool", "mousemove", x, y}) || !settle(2))
+            return false;
+        return run({"xdotool", "click", "--repeat", std::to_string(clicks), "--delay", "120", "1"}) && settle(2);
+    }
+
+    bool type(const std::string& text)
+    {
+        return run({"xdotool", "type", "--delay", "60", "--", text}) && settle(2);
+    }
+
+    bool key(const std::string& name) { return run({"xdotool", "key", name}) && settle(2); }
+
+    // Longer than a double click, so that the next click on the same spot is a click of its own.
+    bool pause()
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        return settle(2);
+    }
+
+    bool screenshot(const std::string& name)
+    {
+        return settle(4) && run({"import", "-window", "root", (screenshots / (name + ".png")).string()});
+    }
+
+    bool run(std::vector<std::string> command)
+    {
+        command.insert(command.begin(), {"timeout", "20"});
+        std::vector<char*> argv;
+        for (std::string& part : command)
+            argv.push_back(part.data());
+        argv.push_back(nullptr);
+        pid_t child = 0;
+        if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+            failures.push_back("could not start " + command[2]);
+            return false;
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            failures.push_back(command[2] + " " + command[3] + " failed");
+            return false;
+        }
+        return true;
+    }
+
+    std::vector<std::string> failures;
+    std::atomic<bool> done = false;
+
+private:
+    fs::path screenshots;
+    std::mutex mutex;
+    std::condition_variable changed;
+    DialogSnapshot snapshot;
+    std::thread thread;
+    std::atomic<bool> stopped = false;
+};
+
+// The request a frame of the interface makes when a button in it is pressed.
+struct PendingDialog {
+    FileDialogMode mode = FileDialogMode::Open;
+    fs::path directory;
+    std::string fileName;
+    std::vector<FileFilter> filters;
+    bool answered = false;
+    fs::path result;
+    bool contextKept = false;
+};
+
+PendingDialog* pendingDialog = nullptr;
+bool moveAfterDialog = false;
+int nestedFrames = 0;
+
+void countNestedFrame()
+{
+    ++nestedFrames;
+}
+
+// A frame function of the interface that opens the dialog in the middle of its frame.
+void frameWithDialog()
+{
+    beginUiFrame();
+    ImGuiContext* context = ImGui::GetCurrentContext();
+    ImGui::Begin("Host panel");
+    ImGui::TextUnformatted("The dialog opens from inside this frame.");
+    if (pendingDialog) {
+        pendingDialog->answered = openFileDialog(pendingDialog->mode, pendingDialog->result, pendingDialog->directory,
+                                                 pendingDialog->fileName, pendingDialog->filters);
+        pendingDialog->contextKept = ImGui::GetCurrentContext() == context;
+        if (moveAfterDialog) {
+            // As a message box would: events pumped later in the same frame.
+            SDL_Event move{};
+            move.type = SDL_WINDOWEVENT;
+            move.window.event = SDL_WINDOWEVENT_MOVED;
+            move.window.windowID = SDL_GetWindowID(getAppState().window);
+            SDL_PushEvent(&move);
+        }
+    }
+    ImGui::TextUnformatted("The frame goes on after it.");
+    ImGui::End();
+    endUiFrame();
+}
+
+class FileDialogWindowTest : public gputest::GpuTest {
+protected:
+    void SetUp() override
+    {
+        gputest::GpuTest::SetUp();
+        clearMessages();
+        SDL_Window* window = getAppState().window;
+        SDL_SetWindowPosition(window, 0, 0);
+        SDL_ShowWindow(window);
+        SDL_RaiseWindow(window);
+        SDL_SetWindowInputFocus(window);
+        setFileDialogTimeout(60.0);
+        fs::create_directories(shots);
+        project = scratch.file("flare.json", "{}");
+        nested = scratch.file("looks/glow.json", "{}");
+        scratch.file("looks/other.json", "{}");
+        scratch.file("renders/shot.png");
+        scratch.folder("presets");
+        scratch.file("notes.txt");
+        scratch.file(".hidden.json");
+        // A few frames with the window shown, so that X has mapped it.
+        for (int i = 0; i < 5; ++i) {
+            SDL_Event event;
+            while (pollEvent(event).type != 0) {
+            }
+            frameWithDialog();
+        }
+    }
+
+    void TearDown() override
+    {
+        pendingDialog = nullptr;
+        moveAfterDialog = false;
+        getAppState().frameCallback = nullptr;
+        setFileDialogTimeout(0.0);
+        SDL_HideWindow(getAppState().window);
+        gputest::GpuTest::TearDown();
+    }
+
+    // Opens the dialog from inside an interface frame while the script plays.
+    PendingDialog openWhileDriving(PendingDialog request, std::function<void(XdotoolDriver&)> script)
+    {
+        XdotoolDriver driver(shots);
+        driver.start(std::move(script));
+        pendingDialog = &request;
+        frameWithDialog();
+        pendingDialog = nullptr;
+        driver.finish();
+        for (const std::string& failure : driver.failures)
+            ADD_FAILURE() << failure;
+        EXPECT_TRUE(request.contextKept) << "the interface's context must be current again after the dialog";
+        frameWithDialog(); // the interface carries on normally
+        return request;
+    }
+
+    ScratchFolder scratch;
+    fs::path shots = fs::path(GLIMMERDROME_TEST_OUTPUT) / "window";
+    fs::path project;
+    fs::path nested;
+    const std::vector<FileFilter> projectFilter = {{"Glimmerdrome Project", {"json"}}, {"All Images", {"png"}}};
+};
+
+PendingDialog dialog(FileDialogMode mode, fs::path directory, std::string fileName, std::vector<FileFilter> filters)
+{
+    PendingDialog request;
+    request.mode = mode;
+    request.directory = std::move(directory);
+    request.fileName = std::move(fileName);
+    request.filters = std::move(filters);
+    return request;
+}
+
+bool inFolder(const DialogSnapshot& s, const fs::path& folder)
+{
+    return s.directory == folder;
+}
+
+} // namespace
+
+TEST_F(FileDialogWindowTest, OpenByClicks)
+{
+    fs::path looks = scratch.path() / "looks";
+    PendingDialog request = dialog(FileDialogMode::Open, scratch.path(), "", projectFilter);
+    PendingDialog answer = openWhileDriving(request, [&](XdotoolDriver& d) {
+        d.waitFor("the listing", [](const DialogSnapshot& s) { return s.items.count("entry:looks"); }) &&
+            d.screenshot("dialog-open-listing") && d.click("entry:looks", 2) &&
+            d.waitFor("the looks folder", [&](const DialogSnapshot& s) { return inFolder(s, looks); }) &&
+            d.pause() && d.click("entry:glow.json") &&
+            d.waitFor("the clicked name, dialog still open", [](const DialogSnapshot& s) {
+                return s.fileName == "glow.json" && s.state == FileDialogView::State::Open;
+            }) &&
+            d.screenshot("dialog-open-file-clicked") && d.click("button:Open");
+    });
+    ASSERT_TRUE(answer.answered);
+    EXPECT_EQ(answer.result, nested);
+}
+
+TEST_F(FileDialogWindowTest, OpenByTypingTheName)
+{
+    PendingDialog request = dialog(FileDialogMode::Open, scratch.path(), "", projectFilter);
+    PendingDialog answer = openWhileDriving(request, [&](XdotoolDriver& d) {
+        d.waitFor("the dialog", [](const DialogSnapshot& s) { return s.items.count("field:fileName"); }) &&
+            d.type("flair.json") && d.key("Return") &&
+            d.screenshot("dialog-open-typo-refused") && d.key("ctrl+a") && d.type("flare.json") &&
+            d.waitFor("the typed name", [](const DialogSnapshot& s) { return s.fileName == "flare.json"; }) &&
+            d.key("Return");
+    });
+    ASSERT_TRUE(answer.answered);
+    EXPECT_EQ(answer.result, project);
+}
+
+TEST_F(FileDialogWindowTest, SaveUnderANewName)
+{
+    PendingDialog request = dialog(FileDialogMode::Save, scratch.path(), "Untitled.json", projectFilter);
+    PendingDialog answer = openWhileDriving(request, [&](XdotoolDriver& d) {
+        d.waitFor("the dialog", [](const DialogSnapshot& s) { return s.items.count("button:Save"); }) &&
+            d.screenshot("dialog-save-suggested") && d.key("ctrl+a") && d.type("brand new flare.json") &&
+            d.waitFor("the new name", [](const DialogSnapshot& s) { return s.fileName == "brand new flare.json"; }) &&
+            d.screenshot("dialog-save-new-name") && d.click("button:Save");
+    });
+    ASSERT_TRUE(answer.answered);
+    EXPECT_EQ(answer.result, scratch.path() / "brand new flare.json");
+    EXPECT_FALSE(fs::exists(answer.result)); // the dialog only names the file
+}
+
+TEST_F(FileDialogWindowTest, SaveOverAnExistingFileAsksFirst)
+{
+    PendingDialog request = dialog(FileDialogMode::Save, scratch.path(), "Untitled.json", projectFilter);
+    PendingDialog answer = openWhileDriving(request, [&](XdotoolDriver& d) {
+        d.waitFor("the dialog", [](const DialogSnapshot& s) { return s.items.count("entry:flare.json"); }) &&
+            d.click("entry:flare.json") && d.pause() && d.click("button:Save") &&
+            d.waitFor("the question", [](const DialogSnapshot& s) { return s.askingOverwrite; }) &&
+            d.screenshot("dialog-save-overwrite-question") && d.click("button:No") &&
+            d.waitFor("the question to close", [](const DialogSnapshot& s) { return !s.askingOverwrite; }) &&
+            d.key("Return") &&
+            d.waitFor("the question again", [](const DialogSnapshot& s) { return s.askingOverwrite; }) &&
+            d.click("button:Yes");
+    });
+    ASSERT_TRUE(answer.answered);
+    EXPECT_EQ(answer.result, project);
+}
+
+TEST_F(FileDialogWindowTest, UnansweredDialogEndsAtTheTimeout)
+{
+    setFileDialogTimeout(1.0);
+    PendingDialog request = dialog(FileDialogMode::Open, scratch.path(), "", projectFilter);
+    PendingDialog answer = openWhileDriving(request, [](XdotoolDriver&) {});
+    EXPECT_FALSE(answer.answered);
+    EXPECT_EQ(messageTexts("File Dialog"),
+              std::vector<std::string>{"The file dialog was closed after 1 seconds without an answer."});
+}
+
+TEST_F(FileDialogWindowTest, ClosingTheWindowCancelsAndReachesTheInterface)
+{
+    PendingDialog request = dialog(FileDialogMode::Open, scratch.path(), "", projectFilter);
+    XdotoolDriver driver(shots);
+    driver.start([](XdotoolDriver& d) {
+        if (d.settle(3)) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    });
+    pendingDialog = &request;
+    frameWithDialog();
+    pendingDialog = nullptr;
+    driver.finish();
+    EXPECT_FALSE(request.answered);
+    SDL_Event event;
+    bool quitSeen = false;
+    while (pollEvent(event).type != 0)
+        quitSeen = quitSeen || event.type == SDL_QUIT;
+    EXPECT_TRUE(quitSeen) << "the interface loop must still learn that the window was closed";
+}
+
+TEST_F(FileDialogWindowTest, FrameGoesOnUnnestedAfterTheDialog)
+{
+    getAppState().frameCallback = countNestedFrame;
+    moveAfterDialog = true;
+    nestedFrames = 0;
+    PendingDialog request = dialog(FileDialogMode::Open, scratch.path(), "", projectFilter);
+    PendingDialog answer = openWhileDriving(request, [](XdotoolDriver& d) {
+        d.waitFor("the dialog", [](const DialogSnapshot& s) { return s.items.count("button:Cancel"); }) &&
+            d.key("Escape");
+    });
+    EXPECT_FALSE(answer.answered);
+    EXPECT_EQ(nestedFrames, 0) << "a window event during the rest of the frame must not start a frame inside it";
+    EXPECT_EQ(getAppState().frameCallback, countNestedFrame) << "the dialog gives the frame function back";
+}
