@@ -2,8 +2,12 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <climits>
+#include <fstream>
+#include <iterator>
 #include <system_error>
+#include <vector>
 
 void DecodedImage::PixelsFree::operator()(void* pixels) const { stbi_image_free(pixels); }
 
@@ -40,6 +44,54 @@ DecodedImage finish(DecodedImage image, void* pixels, int width, int height, con
     return image;
 }
 
+// The packaged decoder builds a Huffman table from a JPEG DHT segment without
+// checking that its code counts add up to at most 256, and writes past the
+// table's arrays when they do not. Such files are refused before decoding.
+// The walk covers every segment, also those between the scans of a
+// progressive image.
+bool hasOversizedHuffmanTable(const uint8_t* data, size_t size)
+{
+    if (size < 2 || data[0] != 0xFF || data[1] != 0xD8)
+        return false;
+    size_t at = 2;
+    while (at + 1 < size) {
+        if (data[at] != 0xFF) {
+            ++at; // entropy-coded data
+            continue;
+        }
+        const uint8_t marker = data[at + 1];
+        // Fill bytes, stuffed zeros, restart markers and the start and end
+        // of the image carry no length.
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9)) {
+            at += 2;
+            continue;
+        }
+        if (at + 3 >= size)
+            return false;
+        const size_t length = static_cast<size_t>(data[at + 2]) << 8 | data[at + 3];
+        const size_t end = std::min(size, at + 2 + length);
+        if (marker == 0xC4) {
+            size_t table = at + 4;
+            while (table + 17 <= end) {
+                size_t codes = 0;
+                for (size_t i = 1; i <= 16; ++i)
+                    codes += data[table + i];
+                if (codes > 256)
+                    return true;
+                table += 17 + codes;
+            }
+        }
+        if (length < 2)
+            return false;
+        at += 2 + length;
+    }
+    return false;
+}
+
 bool refuseLarge(DecodedImage& image, int width, int height, const ImageSizeLimit& limit)
 {
     image.problem = imageSizeProblem(width, height, limit);
@@ -53,27 +105,16 @@ bool refuseLarge(DecodedImage& image, int width, int height, const ImageSizeLimi
 
 DecodedImage decodeImageFile(const std::filesystem::path& file, DecodedPixelType type, const ImageSizeLimit& limit)
 {
-    DecodedImage image;
-    image.type = type;
-    const std::string path = file.string();
-    int width = 0;
-    int height = 0;
-    int channels = 0;
     // A directory, a device or a pipe is no image; reading a pipe could block.
     std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error) || !stbi_info(path.c_str(), &width, &height, &channels))
+    if (!std::filesystem::is_regular_file(file, error)) {
+        DecodedImage image;
+        image.type = type;
         return image;
-    if (refuseLarge(image, width, height, limit))
-        return image;
-
-    void* pixels = nullptr;
-    if (type == DecodedPixelType::UInt16)
-        pixels = stbi_load_16(path.c_str(), &width, &height, &channels, 4);
-    else if (type == DecodedPixelType::Float32)
-        pixels = stbi_loadf(path.c_str(), &width, &height, &channels, 4);
-    else
-        pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
-    return finish(std::move(image), pixels, width, height, limit);
+    }
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return decodeImageMemory(bytes.data(), bytes.size(), type, limit);
 }
 
 DecodedImage decodeImageMemory(const void* data, size_t size, DecodedPixelType type, const ImageSizeLimit& limit)
@@ -87,7 +128,7 @@ DecodedImage decodeImageMemory(const void* data, size_t size, DecodedPixelType t
     int width = 0;
     int height = 0;
     int channels = 0;
-    if (!stbi_info_from_memory(bytes, length, &width, &height, &channels))
+    if (hasOversizedHuffmanTable(bytes, size) || !stbi_info_from_memory(bytes, length, &width, &height, &channels))
         return image;
     if (refuseLarge(image, width, height, limit))
         return image;
