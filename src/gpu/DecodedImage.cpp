@@ -2,7 +2,6 @@
 
 #include <stb_image.h>
 
-#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <iterator>
@@ -73,17 +72,25 @@ bool hasOversizedHuffmanTable(const uint8_t* data, size_t size)
         if (at + 3 >= size)
             return false;
         const size_t length = static_cast<size_t>(data[at + 2]) << 8 | data[at + 3];
-        const size_t end = std::min(size, at + 2 + length);
         if (marker == 0xC4) {
+            // As the decoder does: tables are read while the segment's count
+            // says bytes remain, even past its end; past the file's end
+            // every byte reads as 0.
+            const auto byteAt = [&](size_t i) { return i < size ? data[i] : uint8_t{0}; };
+            long remaining = static_cast<long>(length) - 2;
             size_t table = at + 4;
-            while (table + 17 <= end) {
+            while (remaining > 0) {
                 size_t codes = 0;
                 for (size_t i = 1; i <= 16; ++i)
-                    codes += data[table + i];
+                    codes += byteAt(table + i);
                 if (codes > 256)
                     return true;
+                remaining -= static_cast<long>(17 + codes);
                 table += 17 + codes;
             }
+            // A segment whose tables overrun it ends the decoder's reading.
+            if (remaining != 0)
+                return false;
         }
         if (length < 2)
             return false;
