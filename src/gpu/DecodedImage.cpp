@@ -3,6 +3,8 @@
 #include <stb_image.h>
 
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -99,6 +101,86 @@ bool hasOversizedHuffmanTable(const uint8_t* data, size_t size)
     return false;
 }
 
+// The packaged decoder reads a run-length scanline of a Radiance file by
+// counts and never advances on a count of 0, which a file can hold and which
+// every read past the end returns: it loops for ever. This walks the
+// scanlines the same way and finds such a count first.
+bool hasStallingHdrRun(const uint8_t* data, size_t size)
+{
+    size_t at = 0;
+    const auto atEnd = [&] { return at >= size; };
+    const auto get8 = [&]() -> int { return at < size ? data[at++] : 0; };
+    // A line, as the decoder cuts it: at most 1023 characters kept.
+    const auto token = [&] {
+        std::string text;
+        int c = get8();
+        while (!atEnd() && c != '\n') {
+            text.push_back(static_cast<char>(c));
+            if (text.size() == 1023) {
+                while (!atEnd() && get8() != '\n') {
+                }
+                break;
+            }
+            c = get8();
+        }
+        return text;
+    };
+
+    const std::string magic = token();
+    if (magic != "#?RADIANCE" && magic != "#?RGBE")
+        return false;
+    bool runLengthFormat = false;
+    for (std::string line = token(); !line.empty(); line = token())
+        if (line == "FORMAT=32-bit_rle_rgbe")
+            runLengthFormat = true;
+    if (!runLengthFormat)
+        return false;
+    const std::string resolution = token();
+    if (resolution.compare(0, 3, "-Y ") != 0)
+        return false;
+    char* rest = nullptr;
+    const long height = std::strtol(resolution.c_str() + 3, &rest, 10);
+    while (*rest == ' ')
+        ++rest;
+    if (std::strncmp(rest, "+X ", 3) != 0)
+        return false;
+    const long width = std::strtol(rest + 3, nullptr, 10);
+    // Other widths are stored flat, which the decoder reads safely.
+    if (width < 8 || width >= 32768)
+        return false;
+
+    for (long row = 0; row < height && !atEnd(); ++row) {
+        const int c1 = get8();
+        const int c2 = get8();
+        int length = get8();
+        if (c1 != 2 || c2 != 2 || (length & 0x80))
+            return false;
+        length = length << 8 | get8();
+        if (length != width)
+            return false;
+        for (int component = 0; component < 4; ++component) {
+            long filled = 0;
+            while (width - filled > 0) {
+                int count = get8();
+                if (count > 128) {
+                    get8();
+                    count -= 128;
+                } else {
+                    if (count == 0)
+                        return true;
+                    for (int i = 0; i < count; ++i)
+                        get8();
+                }
+                if (count > width - filled)
+                    return false;
+                filled += count;
+            }
+        }
+    }
+    // A file that ends between rows leaves the rest to the flat reading.
+    return false;
+}
+
 bool refuseLarge(DecodedImage& image, int width, int height, const ImageSizeLimit& limit)
 {
     image.problem = imageSizeProblem(width, height, limit);
@@ -135,7 +217,8 @@ DecodedImage decodeImageMemory(const void* data, size_t size, DecodedPixelType t
     int width = 0;
     int height = 0;
     int channels = 0;
-    if (hasOversizedHuffmanTable(bytes, size) || !stbi_info_from_memory(bytes, length, &width, &height, &channels))
+    if (hasOversizedHuffmanTable(bytes, size) || hasStallingHdrRun(bytes, size) ||
+        !stbi_info_from_memory(bytes, length, &width, &height, &channels))
         return image;
     if (refuseLarge(image, width, height, limit))
         return image;
