@@ -76,3 +76,23 @@ TEST(DecodedImageTest, RefusesJpegWithMoreThan256HuffmanCodes)
     const fs::path kept = fs::path(GLIMMERDROME_FUZZ_CASES) / "image" / "jpeg-huffman-counts-over-256";
     EXPECT_EQ(decodeImageFile(kept, DecodedPixelType::Float32, {4096, 0, 16}).status, ImageDecodeStatus::Unreadable);
 }
+
+TEST(DecodedImageTest, RadianceScanlineWithAZeroCountEndsInsteadOfLoopingForEver)
+{
+    // What the writer stores (run-length scanlines at this width) still reads.
+    std::vector<float> values(12 * 2 * 4, 0.5f);
+    const fs::path written = scratchFile("twelve.hdr");
+    ASSERT_TRUE(writeTextureFile(written, 12, 2, 4, values.data(), values.size() * sizeof(float)));
+    const DecodedImage image = decodeImageFile(written, DecodedPixelType::Float32, {64, 0, 16});
+    ASSERT_EQ(image.status, ImageDecodeStatus::Decoded);
+    EXPECT_FLOAT_EQ(static_cast<const float*>(image.pixels.get())[0], 0.5f);
+
+
+    const std::string header = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 8\n";
+    for (const std::vector<uint8_t>& body : {std::vector<uint8_t>{2, 2, 0, 8}, std::vector<uint8_t>{2, 2, 0, 8, 3, 1, 2, 3, 0}}) {
+        std::vector<uint8_t> file(header.begin(), header.end());
+        file.insert(file.end(), body.begin(), body.end());
+        EXPECT_EQ(decodeImageMemory(file.data(), file.size(), DecodedPixelType::Float32, {64, 0, 16}).status,
+                  ImageDecodeStatus::Unreadable);
+    }
+}
