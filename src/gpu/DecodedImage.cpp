@@ -52,9 +52,13 @@ DecodedImage finish(DecodedImage image, void* pixels, int width, int height, con
 // progressive image.
 bool hasOversizedHuffmanTable(const uint8_t* data, size_t size)
 {
-    if (size < 2 || data[0] != 0xFF || data[1] != 0xD8)
+    // The start-of-image marker may follow any number of fill bytes.
+    size_t at = 0;
+    while (at < size && data[at] == 0xFF)
+        ++at;
+    if (at < 1 || at >= size || data[at] != 0xD8)
         return false;
-    size_t at = 2;
+    ++at;
     while (at + 1 < size) {
         if (data[at] != 0xFF) {
             ++at; // entropy-coded data
