@@ -70,10 +70,12 @@ void imageFile(const uint8_t* data, size_t size)
     const std::filesystem::path file = scratchRoot() / "input.image";
     writeFile(file, data, size);
     // The input decides the pixel type, so all three decoders see every
-    // format; the limit keeps a crafted header from asking for gigabytes.
+    // format. The limit is lower than a device's: a truncated file that
+    // declares a large image is decoded in full (the missing bytes read as
+    // 0), which takes seconds under the sanitizers and would pass for a hang.
     const auto type = static_cast<DecodedPixelType>(size % 3);
     const uint64_t bytesPerPixel = type == DecodedPixelType::UInt8 ? 4 : type == DecodedPixelType::UInt16 ? 8 : 16;
-    const ImageSizeLimit limit{4096, 64ull << 20, bytesPerPixel};
+    const ImageSizeLimit limit{2048, 16ull << 20, bytesPerPixel};
     const DecodedImage image = decodeImageFile(file, type, limit);
     if (image.status != ImageDecodeStatus::Decoded)
         return;
