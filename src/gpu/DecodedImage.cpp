@@ -185,6 +185,30 @@ bool hasStallingHdrRun(const uint8_t* data, size_t size)
     return false;
 }
 
+// The packaged decoder grows its PNG data buffer to whatever an IDAT chunk's
+// length field says before reading the chunk: a file of a hundred bytes can
+// ask for gigabytes. Chunks are walked as the decoder walks them, and a data
+// chunk longer than what the file still holds is refused.
+bool hasOverlongPngDataChunk(const uint8_t* data, size_t size)
+{
+    static constexpr uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(data, signature, 8) != 0)
+        return false;
+    size_t at = 8;
+    while (at + 8 <= size) {
+        const uint64_t length = static_cast<uint64_t>(data[at]) << 24 | static_cast<uint64_t>(data[at + 1]) << 16 |
+                                static_cast<uint64_t>(data[at + 2]) << 8 | data[at + 3];
+        const bool isData = std::memcmp(data + at + 4, "IDAT", 4) == 0;
+        at += 8;
+        if (isData && length > size - at)
+            return true;
+        if (std::memcmp(data + at - 4, "IEND", 4) == 0 || length > size - at)
+            return false;
+        at += length + 4; // the chunk and its checksum
+    }
+    return false;
+}
+
 bool refuseLarge(DecodedImage& image, int width, int height, const ImageSizeLimit& limit)
 {
     image.problem = imageSizeProblem(width, height, limit);
@@ -221,7 +245,7 @@ DecodedImage decodeImageMemory(const void* data, size_t size, DecodedPixelType t
     int width = 0;
     int height = 0;
     int channels = 0;
-    if (hasOversizedHuffmanTable(bytes, size) || hasStallingHdrRun(bytes, size) ||
+    if (hasOversizedHuffmanTable(bytes, size) || hasStallingHdrRun(bytes, size) || hasOverlongPngDataChunk(bytes, size) ||
         !stbi_info_from_memory(bytes, length, &width, &height, &channels))
         return image;
     if (refuseLarge(image, width, height, limit))
