@@ -10,7 +10,7 @@
 #include "pipeline/GeneratorOperations.h"
 #include "pipeline/GeometricOperations.h"
 #include "pipeline/RenderTargetPools.h"
-#include "pipeline/SpectrumOperations.h"
+#include "pipeline/FourierSpectrumOperations.h"
 #include "pipeline/TextureRegistries.h"
 
 #include <algorithm>
