@@ -69,3 +69,9 @@ size_t CommandBufferVK::keepAliveCount()
 {
     return keepAliveList().size();
 }
+
+void CommandBufferVK::holdUntilFreed(std::shared_ptr<const void> resource)
+{
+    if (resource)
+        heldResources.push_back(std::move(resource));
+}

@@ -20,6 +20,9 @@ public:
     // Throws std::bad_weak_ptr when the object is not owned by a shared pointer.
     void keepAlive();
     VkCommandBuffer getCommandBuffer() const { return commandBuffer; }
+    // Keeps what the recorded commands use alive until the buffer is freed:
+    // a caller may drop its last reference right after submitting.
+    void holdUntilFreed(std::shared_ptr<const void> resource);
 
     static void cleanup();
     static size_t keepAliveCount();
@@ -27,4 +30,5 @@ public:
 private:
     VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
     VkCommandPool pool = VK_NULL_HANDLE;
+    std::vector<std::shared_ptr<const void>> heldResources;
 };

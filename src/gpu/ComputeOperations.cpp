@@ -36,6 +36,13 @@ bool executeComputeShader(ComputeOperationInstructions& instructions)
     if (commandBuffer->getCommandBuffer() == VK_NULL_HANDLE)
         return false; // reported by the command buffer
     commandBuffer->keepAlive();
+    for (const auto& texture : instructions.textures)
+        commandBuffer->holdUntilFreed(texture);
+    for (const auto& texture : instructions.texturesToClear)
+        commandBuffer->holdUntilFreed(texture);
+    commandBuffer->holdUntilFreed(instructions.storageBuffer);
+    commandBuffer->holdUntilFreed(descriptorSet);
+    commandBuffer->holdUntilFreed(pipeline);
     recordComputeOperation(commandBuffer, instructions, descriptorSet, pipeline);
 
     if (!sharedQueue) {

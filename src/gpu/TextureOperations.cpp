@@ -62,6 +62,12 @@ bool executeTextureOperation(TextureOperationInstructions& instructions)
     if (commandBuffer->getCommandBuffer() == VK_NULL_HANDLE)
         return false; // reported by the command buffer
     commandBuffer->keepAlive();
+    for (const auto& texture : instructions.inputTextures)
+        commandBuffer->holdUntilFreed(texture);
+    commandBuffer->holdUntilFreed(instructions.outputTexture);
+    commandBuffer->holdUntilFreed(descriptorSet);
+    commandBuffer->holdUntilFreed(pipeline);
+    commandBuffer->holdUntilFreed(framebuffer);
     recordTextureOperation(commandBuffer, instructions, descriptorSet, pipeline, framebuffer);
 
     if (!useGraphicsQueueForCompute()) {

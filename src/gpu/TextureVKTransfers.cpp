@@ -11,12 +11,11 @@
 
 #include "core/Messages.h"
 #include "core/Time.h"
+#include "gpu/DecodedImage.h"
 #include "gpu/ImageFile.h"
 #include "gpu/TextureOperations.h"
 #include "gpu/VulkanContext.h"
 #include "pipeline/ColorOperations.h"
-
-#include <stb_image.h>
 
 #include <algorithm>
 #include <climits>
@@ -69,40 +68,22 @@ void waitForGraphicsQueue(const std::string& title)
                     "Failed to wait for the graphics queue to finish. Error code: " + vulkanResultName(result));
 }
 
-struct StbiPixels {
-    void* data = nullptr;
-    ~StbiPixels()
-    {
-        if (data)
-            stbi_image_free(data);
-    }
-};
-
 // Images the device cannot hold are refused before they are decoded, so that
 // a crafted header cannot make the decoder allocate gigabytes.
-std::string sizeProblem(int width, int height, uint64_t bytesPerPixel)
+ImageSizeLimit deviceImageLimit(uint64_t bytesPerPixel)
 {
+    // Without a device nothing can hold the image: refuse every size.
     if (getPhysicalDevice() == VK_NULL_HANDLE)
-        return "there is no Vulkan device";
+        return {0, 0, bytesPerPixel};
     VkPhysicalDeviceProperties properties{};
     vkGetPhysicalDeviceProperties(getPhysicalDevice(), &properties);
-    const uint32_t maxSide = properties.limits.maxImageDimension2D;
-    if (width <= 0 || height <= 0 || static_cast<uint32_t>(width) > maxSide || static_cast<uint32_t>(height) > maxSide)
-        return std::to_string(width) + " x " + std::to_string(height) + " pixels, each side must be between 1 and " +
-               std::to_string(maxSide);
-
     VkPhysicalDeviceMemoryProperties memory{};
     vkGetPhysicalDeviceMemoryProperties(getPhysicalDevice(), &memory);
     VkDeviceSize largestHeap = 0;
     for (uint32_t i = 0; i < memory.memoryHeapCount; ++i)
         if (memory.memoryHeaps[i].flags & VK_MEMORY_HEAP_DEVICE_LOCAL_BIT)
             largestHeap = std::max(largestHeap, memory.memoryHeaps[i].size);
-    // The upload holds the transfer texture beside the texture itself.
-    const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * bytesPerPixel;
-    if (largestHeap != 0 && bytes > largestHeap / 2)
-        return std::to_string(width) + " x " + std::to_string(height) + " pixels need " + std::to_string(bytes) +
-               " bytes, more than the device can hold";
-    return {};
+    return {properties.limits.maxImageDimension2D, largestHeap / 2, bytesPerPixel};
 }
 
 uint64_t deviceBytesPerPixel(VkFormat format)
@@ -271,35 +252,23 @@ TextureVK::TextureVK(const EmbeddedResource& encoded, bool mipmapped)
 {
     startConstruction();
     const std::string title = "Texture configuration from Resource";
-    int decodedWidth = 0;
-    int decodedHeight = 0;
-    int channels = 0;
-    const bool sizeFits = encoded.size > 0 && encoded.size <= static_cast<size_t>(INT_MAX);
-    const auto* bytes = static_cast<const stbi_uc*>(encoded.data);
-    if (encoded.empty() || !sizeFits ||
-        !stbi_info_from_memory(bytes, static_cast<int>(encoded.size), &decodedWidth, &decodedHeight, &channels)) {
+    const DecodedImage image =
+        decodeImageMemory(encoded.data, encoded.size, DecodedPixelType::UInt8, deviceImageLimit(4));
+    if (image.status == ImageDecodeStatus::TooLarge) {
+        sendMessage(Error, title, "Image of the resource is too large: " + image.problem);
+        failed = true;
+        return;
+    }
+    if (image.status != ImageDecodeStatus::Decoded) {
         sendMessage(Error, title, "Could not configure texture from resource! Data is a nullptr!");
         failed = true;
         return;
     }
-    if (std::string problem = sizeProblem(decodedWidth, decodedHeight, 4); !problem.empty()) {
-        sendMessage(Error, title, "Image of the resource is too large: " + problem);
-        failed = true;
-        return;
-    }
-    StbiPixels pixels;
-    pixels.data = stbi_load_from_memory(bytes, static_cast<int>(encoded.size), &decodedWidth, &decodedHeight,
-                                        &channels, 4);
-    if (pixels.data == nullptr) {
-        sendMessage(Error, title, "Could not configure texture from resource! Data is a nullptr!");
-        failed = true;
-        return;
-    }
-    generalSetup(static_cast<uint32_t>(decodedWidth), static_cast<uint32_t>(decodedHeight), mipmapped,
+    generalSetup(static_cast<uint32_t>(image.width), static_cast<uint32_t>(image.height), mipmapped,
                  VK_FORMAT_R8G8B8A8_UNORM);
     if (failed)
         return;
-    setData8Bit(static_cast<const uint8_t*>(pixels.data), getNumberOfValues());
+    setData8Bit(static_cast<const uint8_t*>(image.pixels.get()), getNumberOfValues());
     listAsLive();
     sendMessage(Debug, "TextureVK", "Resource Texture created.");
     creationTime = currentTimeTicks();
@@ -325,46 +294,31 @@ TextureVK::TextureVK(const std::filesystem::path& file, bool mipmapped, VkFormat
         format = VK_FORMAT_R8G8B8A8_UNORM;
     }
 
-    // A directory, a device or a pipe is no image; reading a pipe could block.
-    int decodedWidth = 0;
-    int decodedHeight = 0;
-    int channels = 0;
-    if (!std::filesystem::is_regular_file(file, error) ||
-        !stbi_info(path.c_str(), &decodedWidth, &decodedHeight, &channels)) {
-        sendMessage(ErrorPopup, title, "Unable to load texture file: " + path);
+    const DecodedPixelType type = format == VK_FORMAT_R16G16B16A16_SFLOAT ? DecodedPixelType::UInt16
+                                  : format == VK_FORMAT_R32G32B32A32_SFLOAT ? DecodedPixelType::Float32
+                                                                            : DecodedPixelType::UInt8;
+    const DecodedImage image = decodeImageFile(file, type, deviceImageLimit(deviceBytesPerPixel(format)));
+    if (image.status == ImageDecodeStatus::TooLarge) {
+        sendMessage(ErrorPopup, title, "Image file is too large: " + path + " (" + image.problem + ")");
         failed = true;
         return;
     }
-    if (std::string problem = sizeProblem(decodedWidth, decodedHeight, deviceBytesPerPixel(format));
-        !problem.empty()) {
-        sendMessage(ErrorPopup, title, "Image file is too large: " + path + " (" + problem + ")");
-        failed = true;
-        return;
-    }
-
-    StbiPixels pixels;
-    if (format == VK_FORMAT_R16G16B16A16_SFLOAT)
-        pixels.data = stbi_load_16(path.c_str(), &decodedWidth, &decodedHeight, &channels, 4);
-    else if (format == VK_FORMAT_R32G32B32A32_SFLOAT)
-        pixels.data = stbi_loadf(path.c_str(), &decodedWidth, &decodedHeight, &channels, 4);
-    else
-        pixels.data = stbi_load(path.c_str(), &decodedWidth, &decodedHeight, &channels, 4);
-    if (pixels.data == nullptr) {
+    if (image.status != ImageDecodeStatus::Decoded) {
         sendMessage(ErrorPopup, title, "Unable to load texture file: " + path);
         failed = true;
         return;
     }
 
-    generalSetup(static_cast<uint32_t>(decodedWidth), static_cast<uint32_t>(decodedHeight), mipmapped, format);
+    generalSetup(static_cast<uint32_t>(image.width), static_cast<uint32_t>(image.height), mipmapped, format);
     if (failed)
         return;
     const size_t values = getNumberOfValues();
     if (format == VK_FORMAT_R16G16B16A16_SFLOAT)
-        setData16Bit(static_cast<const uint16_t*>(pixels.data), values);
+        setData16Bit(static_cast<const uint16_t*>(image.pixels.get()), values);
     else if (format == VK_FORMAT_R32G32B32A32_SFLOAT)
-        setData32Bit(static_cast<const float*>(pixels.data), values, true);
+        setData32Bit(static_cast<const float*>(image.pixels.get()), values, true);
     else
-        setData8Bit(static_cast<const uint8_t*>(pixels.data), values);
+        setData8Bit(static_cast<const uint8_t*>(image.pixels.get()), values);
 
     listAsLive();
     sendMessage(Debug, "TextureVK", "File Texture created. File: " + file.filename().string());

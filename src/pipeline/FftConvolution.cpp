@@ -17,7 +17,7 @@
 #include "pipeline/FormatVariants.h"
 #include "pipeline/GeometricOperations.h"
 #include "pipeline/RenderTargetPools.h"
-#include "pipeline/SpectrumOperations.h"
+#include "pipeline/FourierSpectrumOperations.h"
 
 #include "shaders/EmbeddedShaders.h"
 

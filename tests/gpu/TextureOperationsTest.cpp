@@ -53,6 +53,18 @@ TEST_F(TextureOperationTest, SwitchingToRepeatAfterSamplingKeepsCachedSetsValid)
     EXPECT_EQ(readNative<uint8_t>(*output), pixels);
 }
 
+TEST_F(TextureOperationTest, ATemporaryInputLivesUntilItsCommandsAreDone)
+{
+    // Operations submit without waiting: an input whose last reference goes
+    // right after the call must outlive the commands that read it.
+    const uint32_t width = 8, height = 8;
+    const std::vector<uint8_t> pixels = pattern8(width, height);
+    auto output = makeTexture(width, height, false, VK_FORMAT_R8G8B8A8_UNORM);
+    EXPECT_TRUE(copyTexture(makeFilled(width, height, VK_FORMAT_R8G8B8A8_UNORM, pixels), output));
+    CommandBufferVK::cleanup();
+    EXPECT_EQ(readNative<uint8_t>(*output), pixels);
+}
+
 TEST_F(TextureOperationTest, ApplyGammaRaisesColourToThePowerAndKeepsAlpha)
 {
     const uint32_t width = 19, height = 13;

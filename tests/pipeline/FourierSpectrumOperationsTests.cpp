@@ -7,7 +7,7 @@
 #include "core/Color.h"
 #include "gpu/TextureVK.h"
 #include "parameters/ParameterManagers.h"
-#include "pipeline/SpectrumOperations.h"
+#include "pipeline/FourierSpectrumOperations.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pipeline/SpectrumOperations.h"
+#include "pipeline/FourierSpectrumOperations.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the whole tree and its tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer in a build folder of its own, then runs ctest.
+#   scripts/sanitize.sh [build-dir]      (default: build-sanitize)
+# JOBS sets the build's parallelism (default: all processors).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build-sanitize}
+jobs=${JOBS:-$(nproc)}
+flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+
+start=$(date +%s)
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
+cmake --build "$build" -j "$jobs"
+built=$(date +%s)
+
+# Leaks inside the uninstrumented graphics stack (the loader, Mesa, X11) are
+# not ours to mend; the suppressions name only those libraries.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1:check_initialization_order=1"
+export LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+status=0
+(cd "$build" && ctest --output-on-failure -j "$jobs") || status=$?
+end=$(date +%s)
+echo "sanitize: build $((built - start)) s, tests $((end - built)) s, ctest status $status"
+exit $status

@@ -1,0 +1,262 @@
+#include "gpu/DecodedImage.h"
+
+#include <stb_image.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+void DecodedImage::PixelsFree::operator()(void* pixels) const { stbi_image_free(pixels); }
+
+std::string imageSizeProblem(int width, int height, const ImageSizeLimit& limit)
+{
+    const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+    if (width <= 0 || height <= 0 || static_cast<uint32_t>(width) > limit.maxSide ||
+        static_cast<uint32_t>(height) > limit.maxSide)
+        return size + ", each side must be between 1 and " + std::to_string(limit.maxSide);
+    const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * limit.bytesPerPixel;
+    if (limit.maxBytes != 0 && bytes > limit.maxBytes)
+        return size + " need " + std::to_string(bytes) + " bytes, more than the device can hold";
+    return {};
+}
+
+namespace {
+
+// The decoder may report other dimensions than the header did; the pixels
+// are only handed out when those pass the limit as well.
+DecodedImage finish(DecodedImage image, void* pixels, int width, int height, const ImageSizeLimit& limit)
+{
+    image.pixels.reset(pixels);
+    if (!image.pixels)
+        return image;
+    if (std::string problem = imageSizeProblem(width, height, limit); !problem.empty()) {
+        image.pixels.reset();
+        image.status = ImageDecodeStatus::TooLarge;
+        image.problem = std::move(problem);
+        return image;
+    }
+    image.width = width;
+    image.height = height;
+    image.status = ImageDecodeStatus::Decoded;
+    return image;
+}
+
+// The packaged decoder builds a Huffman table from a JPEG DHT segment without
+// checking that its code counts add up to at most 256, and writes past the
+// table's arrays when they do not. Such files are refused before decoding.
+// The walk covers every segment, also those between the scans of a
+// progressive image.
+bool hasOversizedHuffmanTable(const uint8_t* data, size_t size)
+{
+    // The start-of-image marker may follow any number of fill bytes.
+    size_t at = 0;
+    while (at < size && data[at] == 0xFF)
+        ++at;
+    if (at < 1 || at >= size || data[at] != 0xD8)
+        return false;
+    ++at;
+    while (at + 1 < size) {
+        if (data[at] != 0xFF) {
+            ++at; // entropy-coded data
+            continue;
+        }
+        const uint8_t marker = data[at + 1];
+        // Fill bytes, stuffed zeros, restart markers and the start and end
+        // of the image carry no length.
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9)) {
+            at += 2;
+            continue;
+        }
+        if (at + 3 >= size)
+            return false;
+        const size_t length = static_cast<size_t>(data[at + 2]) << 8 | data[at + 3];
+        if (marker == 0xC4) {
+            // As the decoder does: tables are read while the segment's count
+            // says bytes remain, even past its end; past the file's end
+            // every byte reads as 0.
+            const auto byteAt = [&](size_t i) { return i < size ? data[i] : uint8_t{0}; };
+            long remaining = static_cast<long>(length) - 2;
+            size_t table = at + 4;
+            while (remaining > 0) {
+                size_t codes = 0;
+                for (size_t i = 1; i <= 16; ++i)
+                    codes += byteAt(table + i);
+                if (codes > 256)
+                    return true;
+                remaining -= static_cast<long>(17 + codes);
+                table += 17 + codes;
+            }
+            // A segment whose tables overrun it ends the decoder's reading.
+            if (remaining != 0)
+                return false;
+        }
+        if (length < 2)
+            return false;
+        at += 2 + length;
+    }
+    return false;
+}
+
+// The packaged decoder reads a run-length scanline of a Radiance file by
+// counts and never advances on a count of 0, which a file can hold and which
+// every read past the end returns: it loops for ever. This walks the
+// scanlines the same way and finds such a count first.
+bool hasStallingHdrRun(const uint8_t* data, size_t size)
+{
+    size_t at = 0;
+    const auto atEnd = [&] { return at >= size; };
+    const auto get8 = [&]() -> int { return at < size ? data[at++] : 0; };
+    // A line, as the decoder cuts it: at most 1023 characters kept.
+    const auto token = [&] {
+        std::string text;
+        int c = get8();
+        while (!atEnd() && c != '\n') {
+            text.push_back(static_cast<char>(c));
+            if (text.size() == 1023) {
+                while (!atEnd() && get8() != '\n') {
+                }
+                break;
+            }
+            c = get8();
+        }
+        return text;
+    };
+
+    const std::string magic = token();
+    if (magic != "#?RADIANCE" && magic != "#?RGBE")
+        return false;
+    bool runLengthFormat = false;
+    for (std::string line = token(); !line.empty(); line = token())
+        if (line == "FORMAT=32-bit_rle_rgbe")
+            runLengthFormat = true;
+    if (!runLengthFormat)
+        return false;
+    const std::string resolution = token();
+    if (resolution.compare(0, 3, "-Y ") != 0)
+        return false;
+    char* rest = nullptr;
+    const long height = std::strtol(resolution.c_str() + 3, &rest, 10);
+    while (*rest == ' ')
+        ++rest;
+    if (std::strncmp(rest, "+X ", 3) != 0)
+        return false;
+    const long width = std::strtol(rest + 3, nullptr, 10);
+    // Other widths are stored flat, which the decoder reads safely.
+    if (width < 8 || width >= 32768)
+        return false;
+
+    for (long row = 0; row < height && !atEnd(); ++row) {
+        const int c1 = get8();
+        const int c2 = get8();
+        int length = get8();
+        if (c1 != 2 || c2 != 2 || (length & 0x80))
+            return false;
+        length = length << 8 | get8();
+        if (length != width)
+            return false;
+        for (int component = 0; component < 4; ++component) {
+            long filled = 0;
+            while (width - filled > 0) {
+                int count = get8();
+                if (count > 128) {
+                    get8();
+                    count -= 128;
+                } else {
+                    if (count == 0)
+                        return true;
+                    for (int i = 0; i < count; ++i)
+                        get8();
+                }
+                if (count > width - filled)
+                    return false;
+                filled += count;
+            }
+        }
+    }
+    // A file that ends between rows leaves the rest to the flat reading.
+    return false;
+}
+
+// The packaged decoder grows its PNG data buffer to whatever an IDAT chunk's
+// length field says before reading the chunk: a file of a hundred bytes can
+// ask for gigabytes. Chunks are walked as the decoder walks them, and a data
+// chunk longer than what the file still holds is refused.
+bool hasOverlongPngDataChunk(const uint8_t* data, size_t size)
+{
+    static constexpr uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(data, signature, 8) != 0)
+        return false;
+    size_t at = 8;
+    while (at + 8 <= size) {
+        const uint64_t length = static_cast<uint64_t>(data[at]) << 24 | static_cast<uint64_t>(data[at + 1]) << 16 |
+                                static_cast<uint64_t>(data[at + 2]) << 8 | data[at + 3];
+        const bool isData = std::memcmp(data + at + 4, "IDAT", 4) == 0;
+        at += 8;
+        if (isData && length > size - at)
+            return true;
+        if (std::memcmp(data + at - 4, "IEND", 4) == 0 || length > size - at)
+            return false;
+        at += length + 4; // the chunk and its checksum
+    }
+    return false;
+}
+
+bool refuseLarge(DecodedImage& image, int width, int height, const ImageSizeLimit& limit)
+{
+    image.problem = imageSizeProblem(width, height, limit);
+    if (image.problem.empty())
+        return false;
+    image.status = ImageDecodeStatus::TooLarge;
+    return true;
+}
+
+} // namespace
+
+DecodedImage decodeImageFile(const std::filesystem::path& file, DecodedPixelType type, const ImageSizeLimit& limit)
+{
+    // A directory, a device or a pipe is no image; reading a pipe could block.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        DecodedImage image;
+        image.type = type;
+        return image;
+    }
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return decodeImageMemory(bytes.data(), bytes.size(), type, limit);
+}
+
+DecodedImage decodeImageMemory(const void* data, size_t size, DecodedPixelType type, const ImageSizeLimit& limit)
+{
+    DecodedImage image;
+    image.type = type;
+    if (data == nullptr || size == 0 || size > static_cast<size_t>(INT_MAX))
+        return image;
+    const auto* bytes = static_cast<const stbi_uc*>(data);
+    const int length = static_cast<int>(size);
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    if (hasOversizedHuffmanTable(bytes, size) || hasStallingHdrRun(bytes, size) || hasOverlongPngDataChunk(bytes, size) ||
+        !stbi_info_from_memory(bytes, length, &width, &height, &channels))
+        return image;
+    if (refuseLarge(image, width, height, limit))
+        return image;
+
+    void* pixels = nullptr;
+    if (type == DecodedPixelType::UInt16)
+        pixels = stbi_load_16_from_memory(bytes, length, &width, &height, &channels, 4);
+    else if (type == DecodedPixelType::Float32)
+        pixels = stbi_loadf_from_memory(bytes, length, &width, &height, &channels, 4);
+    else
+        pixels = stbi_load_from_memory(bytes, length, &width, &height, &channels, 4);
+    return finish(std::move(image), pixels, width, height, limit);
+}

@@ -1,0 +1,66 @@
+#include "pipeline/CameraStage.h"
+
+#include "app/InterfaceElements.h"
+#include "app/TextureFolder.h"
+#include "core/Enumerations.h"
+#include "gpu/TextureVK.h"
+#include "gpu/VulkanContext.h"
+#include "parameters/ParameterManagers.h"
+#include "pipeline/ColorOperations.h"
+#include "pipeline/GeneratorOperations.h"
+#include "pipeline/GeometricOperations.h"
+#include "pipeline/RenderTargetPools.h"
+#include "pipeline/TextureRegistries.h"
+
+#include <algorithm>
+#include <vector>
+
+std::shared_ptr<TextureVK> cameraLensTexture;
+std::shared_ptr<TextureVK> cameraLensMaskTexture;
+std::shared_ptr<TextureVK> cameraTexture;
+
+std::shared_ptr<TextureVK> chooseLensTexture()
+{
+    const PipelineParameterManager::Camera& camera = *pipelineParameterManager->camera;
+    const std::vector<std::shared_ptr<TextureVK>> lensTextures = getLensTextures();
+    if (camera.overrideLensTexture->value)
+        return getInputTextures().lens;
+    // Without any lens image the camera still shows its aperture, through the
+    // placeholder, instead of indexing an empty list.
+    if (lensTextures.empty())
+        return getInterfaceElements().missingIcon;
+    const int last = static_cast<int>(lensTextures.size()) - 1;
+    return lensTextures[static_cast<size_t>(std::clamp(camera.lensTexturePreset->value, 0, last))];
+}
+
+void runCameraStage()
+{
+    const std::shared_ptr<TextureVK> lens = chooseLensTexture();
+    const VkFormat format = preferredFormat();
+    StageOutputTextures& outputs = getStageOutputTextures();
+
+    TextureVK::recreateAtMismatch(cameraLensTexture, lens->getWidth(), lens->getHeight(), false, format);
+    transformLensTexture(lens, cameraLensTexture);
+
+    TextureVK::recreateAtMismatch(cameraLensMaskTexture, lens->getWidth(), lens->getHeight(), false, format);
+    generateLensMask(cameraLensMaskTexture);
+    outputs.lensMask = cameraLensMaskTexture;
+
+    TexturePairHandler& pairs = getTexturePairHandler();
+    const int maskWidth = static_cast<int>(cameraLensMaskTexture->getWidth());
+    const int maskHeight = static_cast<int>(cameraLensMaskTexture->getHeight());
+    const std::shared_ptr<TextureVK> aperture = pairs.getPair(maskWidth, maskHeight, false)->swap();
+    generateAperture(aperture);
+    const std::shared_ptr<TextureVK> maskedAperture = pairs.getPair(maskWidth, maskHeight, false)->swap();
+    multiplyTextures(aperture, cameraLensMaskTexture, maskedAperture);
+
+    const std::shared_ptr<TextureVK> opening =
+        pairs.getPair(static_cast<int>(cameraLensTexture->getWidth()), static_cast<int>(cameraLensTexture->getHeight()),
+                      true)
+            ->swap();
+    multiplyTextures(maskedAperture, cameraLensTexture, opening);
+
+    TextureVK::recreateAtMismatch(cameraTexture, lens->getWidth(), lens->getHeight(), true, format);
+    distortTexture(opening, cameraTexture, Clip, pipelineParameterManager->camera->effects->cameraCurvature->value);
+    outputs.camera = cameraTexture;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The engine brought up without the interactive start-up screens: the steps
+// of the application's set-up that rendering needs, for tests, tools and
+// benchmarks.
+
+#include <filesystem>
+#include <optional>
+
+struct EngineBringUpOptions {
+    // Turns "Enable Validation Layers" on after the preferences are read.
+    bool enableValidationLayers = false;
+    // Overrides "High Bit Depth" after the preferences are read.
+    std::optional<bool> highBitDepth;
+};
+
+// Sets the paths under root and verifies them, makes the parameter
+// catalogues, reads the preferences, brings up the window and the device,
+// loads the ghost and ghost-group templates and marks set-up as done. Steps
+// already done by an earlier call (or by a test fixture) are not repeated.
+// False, with the failure reported, when the tree or the device is missing.
+bool bringUpEngine(const std::filesystem::path& root, const EngineBringUpOptions& options = {});

@@ -1,0 +1,68 @@
+#include "pipeline/FlareGenerationStage.h"
+
+#include "core/Enumerations.h"
+#include "gpu/TextureVK.h"
+#include "gpu/VulkanContext.h"
+#include "parameters/ParameterManagers.h"
+#include "pipeline/ColorOperations.h"
+#include "pipeline/DispersionOperations.h"
+#include "pipeline/FftConvolution.h"
+#include "pipeline/GeneratorOperations.h"
+#include "pipeline/GeometricOperations.h"
+#include "pipeline/RenderTargetPools.h"
+#include "pipeline/FourierSpectrumOperations.h"
+#include "pipeline/TextureRegistries.h"
+
+#include <algorithm>
+
+std::shared_ptr<TextureVK> flareTexture;
+
+int spectrumSize(unsigned cameraWidth, unsigned cameraHeight)
+{
+    // The transform takes one square of one size, and writes nothing below
+    // the minimum: a non-square or small camera image is padded, so that its
+    // flare is always computed afresh.
+    return nextPowerOfTwo(std::max({cameraWidth, cameraHeight, minimumSpectrumSize}));
+}
+
+void runFlareGenerationStage()
+{
+    const PipelineParameterManager::FlareGeneration& parameters = *pipelineParameterManager->flareGeneration;
+    StageOutputTextures& outputs = getStageOutputTextures();
+    if (parameters.overrideFlare->value) {
+        outputs.flare = getInputTextures().flare;
+        return;
+    }
+
+    const std::shared_ptr<TextureVK> camera = outputs.camera;
+    const int side = spectrumSize(camera->getWidth(), camera->getHeight());
+    const VkFormat format = preferredFormat();
+    TexturePairHandler& pairs = getTexturePairHandler();
+    auto nextPairTexture = [&pairs, side] { return pairs.getPair(side, side, false)->swap(); };
+
+    const std::shared_ptr<TextureVK> placed = nextPairTexture();
+    placeInsideTexture(camera, placed, Clip);
+
+    const std::shared_ptr<ConvolutionTextureCollection> spectra = getConvolutionCollectionHandler().getCollection(side);
+    fftForward(placed, spectra->baseReal, spectra->baseImaginary, 3);
+
+    std::shared_ptr<TextureVK> spectrum = nextPairTexture();
+    complexToPowerSpectrum(spectra->baseReal, spectra->baseImaginary, spectrum);
+    if (parameters.processing->applyFlareMask->value) {
+        const std::shared_ptr<TextureVK> masked = nextPairTexture();
+        applyCircularMask(spectrum, masked, parameters.processing->flareMaskSmoothness->value);
+        spectrum = masked;
+    }
+    const std::shared_ptr<TextureVK> smoothed = nextPairTexture();
+    smoothPowerSpectrum(spectrum, smoothed);
+
+    TextureVK::recreateAtMismatch(outputs.colorPalette, 500, 100, false, format);
+    generateColorPalette(outputs.colorPalette);
+
+    const std::shared_ptr<TextureVK> colored = nextPairTexture();
+    colorPowerSpectrum(smoothed, outputs.colorPalette, colored);
+
+    TextureVK::recreateAtMismatch(flareTexture, static_cast<uint32_t>(side), static_cast<uint32_t>(side), true, format);
+    discometry(colored, flareTexture);
+    outputs.flare = flareTexture;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Stage 3: the light sources of the flare at the project resolution, and
+// their energy.
+
+#include <cstdint>
+#include <memory>
+
+class TextureVK;
+
+extern std::shared_ptr<TextureVK> flaremapSourceTexture;
+extern std::shared_ptr<TextureVK> flaremapTexture;
+
+// The energy of flaremapTexture at the end of the stage's last run (0 before
+// the first). Kept in 64 bits: a bright flaremap at a large resolution
+// exceeds 32 bits, and the glow's deflicker target is 14 times this.
+extern uint64_t flaremapEnergy;
+
+void runFlaremapStage();

@@ -1,0 +1,61 @@
+#include "pipeline/GlowStage.h"
+
+#include "core/Color.h"
+#include "core/Enumerations.h"
+#include "gpu/TextureVK.h"
+#include "gpu/VulkanContext.h"
+#include "parameters/ParameterManagers.h"
+#include "pipeline/ColorOperations.h"
+#include "pipeline/FftConvolution.h"
+#include "pipeline/FlaremapStage.h"
+#include "pipeline/GeometricOperations.h"
+#include "pipeline/RenderTargetPools.h"
+#include "pipeline/TextureRegistries.h"
+
+#include <cmath>
+
+std::shared_ptr<TextureVK> glowInputTexture;
+std::shared_ptr<TextureVK> glowConvolvedTexture;
+std::shared_ptr<TextureVK> glowTexture;
+
+void runGlowStage()
+{
+    const PipelineParameterManager::Glow& parameters = *pipelineParameterManager->glow;
+    StageOutputTextures& outputs = getStageOutputTextures();
+    const VkFormat format = preferredFormat();
+    TexturePairHandler& pairs = getTexturePairHandler();
+
+    const std::shared_ptr<TextureVK> flaremap = outputs.flaremap;
+    const auto width = static_cast<int>(flaremap->getWidth());
+    const auto height = static_cast<int>(flaremap->getHeight());
+
+    const std::shared_ptr<TextureVK> brightened = pairs.getPair(width, height, true)->swap();
+    const float factor = static_cast<float>(std::pow(static_cast<double>(parameters.glowBrightness->value),
+                                                     static_cast<double>(parameters.glowBrightnessExponent->value))) *
+                         glowBrightnessScale;
+    changeBrightness(flaremap, brightened, factor);
+
+    const std::shared_ptr<TextureVK> distorted = pairs.getPair(width, height, true)->swap();
+    distortTexture(brightened, distorted, Clip, parameters.glowDistortion->value);
+
+    if (pipelineParameterManager->advancedDeflicker->value) {
+        // In 64 bits: the product of a bright flaremap's energy wraps in 32.
+        normalizeBrightness(distorted, flaremapEnergy * static_cast<uint64_t>(glowBrightnessScale));
+        distorted->buildMipmaps();
+    }
+
+    const float precision = precisionToFactor(parameters.glowPrecision->value);
+    const auto reducedWidth = static_cast<uint32_t>(static_cast<float>(distorted->getWidth()) * precision);
+    const auto reducedHeight = static_cast<uint32_t>(static_cast<float>(distorted->getHeight()) * precision);
+    TextureVK::recreateAtMismatch(glowInputTexture, reducedWidth, reducedHeight, false, format);
+    copyTexture(distorted, glowInputTexture);
+
+    TextureVK::recreateAtTextureSize(glowConvolvedTexture, glowInputTexture, false, format);
+    const LinkedPair<float> scale = parameters.glowScale->value;
+    convolve(glowInputTexture, outputs.flare, glowConvolvedTexture, 3, scale.first, scale.second,
+             parameters.glowExtensionType->value, 1);
+
+    TextureVK::recreateAtTextureSize(glowTexture, glowConvolvedTexture, false, format);
+    undistortTexture(glowConvolvedTexture, glowTexture, parameters.glowDistortion->value);
+    outputs.glow = glowTexture;
+}

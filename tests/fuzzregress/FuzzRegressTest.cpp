@@ -1,0 +1,55 @@
+// Every input the fuzzers once broke a loader with, replayed through the
+// loader entries. A case passes when the loader returns: the failures these
+// inputs caused were crashes, hangs and sanitizer reports.
+
+#include "LoaderEntries.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> readBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class FuzzRegressTest : public ::testing::TestWithParam<NamedLoaderEntry> {
+protected:
+    static void SetUpTestSuite() { prepareLoaderEntries(); }
+};
+
+} // namespace
+
+TEST_P(FuzzRegressTest, KeptInputsLoadWithoutFault)
+{
+    const fs::path folder = fs::path(GLIMMERDROME_FUZZ_CASES) / GetParam().name;
+    if (!fs::is_directory(folder))
+        GTEST_SKIP() << "no kept inputs for " << GetParam().name;
+    for (const fs::directory_entry& file : fs::directory_iterator(folder)) {
+        SCOPED_TRACE(file.path().string());
+        const std::vector<uint8_t> bytes = readBytes(file.path());
+        GetParam().entry(bytes.data(), bytes.size());
+    }
+}
+
+// Inputs no file should be able to break a loader with, whatever was kept.
+TEST_P(FuzzRegressTest, EmptyAndTinyInputsLoadWithoutFault)
+{
+    const std::vector<std::string> inputs = {"", std::string(1, '\0'), "{", "[]", "null", "{\"Version\":\"Alpha\"}", "\xff\xfe"};
+    for (const std::string& input : inputs)
+        GetParam().entry(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Loaders, FuzzRegressTest, ::testing::ValuesIn(loaderEntries()),
+                         [](const ::testing::TestParamInfo<NamedLoaderEntry>& info) {
+                             return std::string(info.param.name);
+                         });

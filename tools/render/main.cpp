@@ -1,0 +1,207 @@
+// glimmerdrome_render: renders outputs of the pipeline into image files.
+//
+//   glimmerdrome_render [--root DIR] [--project FILE] [--output NAME|INDEX|all]
+//                       [--resolution WxH] [--high-bit-depth on|off] [--runs N]
+//                       [--validation] --out PATH
+//
+// --root defaults to the runtime root of the build. --output takes a value of
+// "Output Selection" by name ("Composite", "Lens Dirt Kernel") or by index;
+// with "all" every value is rendered and PATH is a folder that receives
+// "<index>-<name>.png". Every output is rendered --runs times (default 2: the
+// first run also compiles the shader pipelines) and each run's duration is
+// printed. Needs a display for the device (run it under xvfb-run).
+
+#include "core/AppState.h"
+#include "core/Enumerations.h"
+#include "core/Messages.h"
+#include "gpu/TextureVK.h"
+#include "parameters/ParameterManagers.h"
+#include "persistence/ProjectFile.h"
+#include "pipeline/EngineBringUp.h"
+#include "pipeline/Pipeline.h"
+#include "pipeline/TextureRegistries.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#ifndef GLIMMERDROME_DEFAULT_ROOT
+#define GLIMMERDROME_DEFAULT_ROOT ""
+#endif
+
+namespace {
+
+struct Options {
+    std::filesystem::path root = GLIMMERDROME_DEFAULT_ROOT;
+    std::filesystem::path project;
+    std::string output = "Composite";
+    std::optional<std::pair<int, int>> resolution;
+    std::optional<bool> highBitDepth;
+    int runs = 2;
+    bool validation = false;
+    std::filesystem::path out;
+};
+
+void usage()
+{
+    std::cerr << "usage: glimmerdrome_render [--root DIR] [--project FILE] [--output NAME|INDEX|all]\n"
+                 "                           [--resolution WxH] [--high-bit-depth on|off] [--runs N]\n"
+                 "                           [--validation] --out PATH\n";
+}
+
+std::optional<Options> parseArguments(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= argc) {
+                std::cerr << argument << " needs a value\n";
+                return std::nullopt;
+            }
+            return std::string(argv[++i]);
+        };
+        std::optional<std::string> text;
+        if (argument == "--validation") {
+            options.validation = true;
+            continue;
+        }
+        if (!(text = value()))
+            return std::nullopt;
+        if (argument == "--root") {
+            options.root = *text;
+        } else if (argument == "--project") {
+            options.project = *text;
+        } else if (argument == "--output") {
+            options.output = *text;
+        } else if (argument == "--out") {
+            options.out = *text;
+        } else if (argument == "--resolution") {
+            int width = 0, height = 0;
+            char separator = 0;
+            if (std::sscanf(text->c_str(), "%d%c%d", &width, &separator, &height) != 3 || separator != 'x' ||
+                width < 1 || height < 1) {
+                std::cerr << "--resolution takes WIDTHxHEIGHT, for example 1920x1080\n";
+                return std::nullopt;
+            }
+            options.resolution = {{width, height}};
+        } else if (argument == "--high-bit-depth") {
+            if (*text != "on" && *text != "off") {
+                std::cerr << "--high-bit-depth takes on or off\n";
+                return std::nullopt;
+            }
+            options.highBitDepth = *text == "on";
+        } else if (argument == "--runs") {
+            options.runs = std::atoi(text->c_str());
+            if (options.runs < 1) {
+                std::cerr << "--runs takes a count of at least 1\n";
+                return std::nullopt;
+            }
+        } else {
+            std::cerr << "unknown argument " << argument << "\n";
+            return std::nullopt;
+        }
+    }
+    if (options.out.empty()) {
+        std::cerr << "--out is required\n";
+        return std::nullopt;
+    }
+    return options;
+}
+
+// The "Output Selection" values named by the argument, or none when it names
+// no value.
+std::optional<std::vector<int>> outputsOf(const std::string& text)
+{
+    const std::vector<std::string> names = enumerationNames(OutputSelection{});
+    if (text == "all") {
+        std::vector<int> all;
+        for (size_t i = 0; i < names.size(); ++i)
+            all.push_back(static_cast<int>(i));
+        return all;
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == text || std::to_string(i) == text)
+            return std::vector<int>{static_cast<int>(i)};
+    }
+    return std::nullopt;
+}
+
+std::string fileNameOf(int output, const std::string& name)
+{
+    std::string file = std::to_string(output) + "-";
+    for (char c : name)
+        file += c == ' ' ? '_' : c;
+    return file + ".png";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::optional<Options> options = parseArguments(argc, argv);
+    if (!options) {
+        usage();
+        return 2;
+    }
+    const std::optional<std::vector<int>> outputs = outputsOf(options->output);
+    if (!outputs) {
+        std::cerr << "unknown output \"" << options->output << "\"\n";
+        return 2;
+    }
+
+    // A box would wait for a click that never comes.
+    setMessageBoxSink([](const std::string& text, const std::string& caption, int) {
+        std::cerr << caption << ": " << text << "\n";
+    });
+    EngineBringUpOptions bringUp;
+    bringUp.enableValidationLayers = options->validation;
+    bringUp.highBitDepth = options->highBitDepth;
+    if (!bringUpEngine(options->root, bringUp)) {
+        std::cerr << "the engine could not be brought up on " << options->root << "\n";
+        return 1;
+    }
+
+    if (!options->project.empty()) {
+        const std::filesystem::path project = std::filesystem::absolute(options->project);
+        if (!loadProject(project.parent_path(), project.filename().string())) {
+            std::cerr << "the project " << project << " could not be loaded\n";
+            return 1;
+        }
+    }
+    PipelineParameterManager& parameters = *pipelineParameterManager;
+    if (options->resolution)
+        parameters.projectResolution->value = {options->resolution->first, options->resolution->second,
+                                               parameters.projectResolution->value.connected};
+
+    const bool many = outputs->size() > 1;
+    if (many)
+        std::filesystem::create_directories(options->out);
+    const std::vector<std::string> names = enumerationNames(OutputSelection{});
+    const LinkedPair<int> resolution = parameters.projectResolution->value;
+    int failures = 0;
+    for (int output : *outputs) {
+        parameters.outputSelection->value = static_cast<OutputSelection>(output);
+        std::cout << names[static_cast<size_t>(output)] << " at " << resolution.first << " x " << resolution.second
+                  << ":";
+        for (int run = 0; run < options->runs; ++run) {
+            getAppState().renderRequested = true;
+            runPipeline();
+            std::cout << " " << getAppState().frameDurations.back() << " ms";
+        }
+        const std::shared_ptr<TextureVK> texture = outputSelectionToTexture(output);
+        const std::filesystem::path file = many ? options->out / fileNameOf(output, names[static_cast<size_t>(output)])
+                                                : options->out;
+        const bool written = texture && texture->writeToFile(file);
+        std::cout << " -> " << file.string();
+        if (texture)
+            std::cout << " (" << texture->getWidth() << " x " << texture->getHeight() << ")";
+        std::cout << (written ? "" : " NOT WRITTEN") << "\n";
+        failures += written ? 0 : 1;
+    }
+    return failures == 0 ? 0 : 1;
+}
