@@ -32,20 +32,46 @@ bool isPowerOfTwo(uint32_t value)
     return value != 0 && (value & (value - 1)) == 0;
 }
 
-// The module of the line length N (the first module's variants up to 2048,
-// the second module for 4096) whose image bindings are declared in `format`.
-const EmbeddedResource* fftModule(uint32_t size, VkFormat format)
+// The specialised modules, by line length, stage and transformed channel
+// count; the stages that read or write the image exist per image format.
+#define FFT_IMAGE_MODULE(line, stage, channels)                                                                    \
+    if (size == line && stage == stageNumber && channels == transformed)                                              \
+        return storageVariant(format, shaders::fftCompLine##line##Stage##stage##Channels##channels##Half,            \
+                              shaders::fftCompLine##line##Stage##stage##Channels##channels##Float, stageTitle);
+#define FFT_SPECTRUM_MODULE(line, stage, channels)                                                                 \
+    if (size == line && stage == stageNumber && channels == transformed)                                              \
+        return &shaders::fftCompLine##line##Stage##stage##Channels##channels;
+#define FFT_LINE_MODULES(line)                                                                                       \
+    FFT_IMAGE_MODULE(line, 0, 1)                                                                                     \
+    FFT_IMAGE_MODULE(line, 0, 3)                                                                                     \
+    FFT_IMAGE_MODULE(line, 0, 4)                                                                                     \
+    FFT_SPECTRUM_MODULE(line, 1, 1)                                                                                  \
+    FFT_SPECTRUM_MODULE(line, 1, 3)                                                                                  \
+    FFT_SPECTRUM_MODULE(line, 2, 1)                                                                                  \
+    FFT_SPECTRUM_MODULE(line, 2, 3)                                                                                  \
+    FFT_SPECTRUM_MODULE(line, 2, 4)                                                                                  \
+    FFT_IMAGE_MODULE(line, 3, 1)                                                                                     \
+    FFT_IMAGE_MODULE(line, 3, 3)
+
+// The module for lines of `size` elements (the first module up to 2048, the
+// second for 4096, each specialised per stage and channel count), or the
+// generic one for the channel counts and line lengths without a
+// specialisation. Null for an image format without a module (reported).
+const EmbeddedResource* fftModule(uint32_t size, int stageNumber, int channels, VkFormat format)
 {
-    if (size <= 256)
-        return storageVariant(format, shaders::fftCompLine256Half, shaders::fftCompLine256Float, stageTitle);
-    if (size == 512)
-        return storageVariant(format, shaders::fftCompLine512Half, shaders::fftCompLine512Float, stageTitle);
-    if (size == 1024)
-        return storageVariant(format, shaders::fftCompLine1024Half, shaders::fftCompLine1024Float, stageTitle);
-    if (size == 2048)
-        return storageVariant(format, shaders::fftCompLine2048Half, shaders::fftCompLine2048Float, stageTitle);
-    return storageVariant(format, shaders::fftCompLine4096Half, shaders::fftCompLine4096Float, stageTitle);
+    // Alpha is replaced by 1 after stages 1 and 3, so it is transformed only in 0 and 2.
+    const int transformed = std::clamp(channels, 0, stageNumber == 1 || stageNumber == 3 ? 3 : 4);
+    FFT_LINE_MODULES(256)
+    FFT_LINE_MODULES(512)
+    FFT_LINE_MODULES(1024)
+    FFT_LINE_MODULES(2048)
+    FFT_LINE_MODULES(4096)
+    return storageVariant(format, shaders::fftGenericCompHalf, shaders::fftGenericCompFloat, stageTitle);
 }
+
+#undef FFT_LINE_MODULES
+#undef FFT_SPECTRUM_MODULE
+#undef FFT_IMAGE_MODULE
 
 } // namespace
 
@@ -95,7 +121,7 @@ void fftStage(const std::vector<std::shared_ptr<TextureVK>>& textures, int stage
         sendMessage(Error, stageTitle, "The first and the last texture must have the same format!");
         return;
     }
-    const EmbeddedResource* module = fftModule(size, textures.front()->getFormat());
+    const EmbeddedResource* module = fftModule(size, stage, channels, textures.front()->getFormat());
     if (!module)
         return;
 

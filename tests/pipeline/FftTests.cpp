@@ -43,7 +43,8 @@ TEST_F(FftTest, ForwardMatchesFftwOnRandomImages)
         uint32_t size;
         int channels;
     };
-    for (const Case& c : {Case{256, 3}, Case{512, 4}, Case{1024, 3}, Case{2048, 4}}) {
+    // Two channels take the generic module; the others the specialised ones.
+    for (const Case& c : {Case{256, 3}, Case{256, 2}, Case{512, 4}, Case{1024, 3}, Case{1024, 1}, Case{2048, 4}}) {
         SCOPED_TRACE("size " + std::to_string(c.size) + ", channels " + std::to_string(c.channels));
         Pixels image = randomPixels(c.size, c.size, 1000 + c.size);
         GpuSpectrum gpu = forwardOnGpu(makeTextureWith(image, floatFormat), c.channels);
@@ -209,20 +210,31 @@ TEST_F(FftTest, LinesShorterThan256AreLeftAsTheyAre)
 
 // 4096 is the only size the second module serves; a collection of that size
 // takes half the device's memory, so this runs on its own.
-TEST(FftLargeTest, ForwardMatchesFftwAt4096)
+TEST(FftLargeTest, ForwardMatchesFftwAndInverseReturnsTheImageAt4096)
 {
     const uint32_t size = 4096;
     Pixels image = randomPixels(size, size, 4096);
-    GpuSpectrum gpu;
+    auto source = makeTextureWith(image, floatFormat);
+    auto real = makeTexture(size, size, false, floatFormat);
+    auto imaginary = makeTexture(size, size, false, floatFormat);
+    fftForward(source, real, imaginary, 3);
     {
-        auto source = makeTextureWith(image, floatFormat);
-        gpu = forwardOnGpu(source, 3);
+        Pixels re = download(real), im = download(imaginary);
+        for (int channel = 0; channel < 3; ++channel) {
+            double error = relativeErrorEnergy(re, im, fftwForward(image, channel), channel);
+            EXPECT_LT(error, fftErrorBound) << "channel " << channel;
+            recordFftError(size, error);
+        }
     }
-    for (int channel = 0; channel < 3; ++channel) {
-        double error = relativeErrorEnergy(gpu.real, gpu.imaginary, fftwForward(image, channel), channel);
-        EXPECT_LT(error, fftErrorBound) << "channel " << channel;
-        recordFftError(size, error);
+    fftInverse(real, imaginary, source, 3);
+    Pixels back = download(source);
+    double worst = 0.0;
+    for (size_t i = 0; i < back.values.size(); ++i) {
+        for (int c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(double(back.values[i][c]) - image.values[i][c]));
+        ASSERT_EQ(back.values[i].a, 1.0f) << "texel " << i;
     }
+    EXPECT_LT(worst, 1e-5);
     EXPECT_EQ(gputest::validationReport().errors, 0);
 }
 
