@@ -158,8 +158,9 @@ bool multiplySpectrums(std::shared_ptr<TextureVK> baseReal, std::shared_ptr<Text
     instructions.uniformData = &uniforms;
     instructions.uniformDataSize = sizeof(uniforms);
     if (baseReal) {
-        instructions.groupCountX = static_cast<int>(baseReal->getWidth() / 32);
-        instructions.groupCountY = static_cast<int>(baseReal->getHeight() / 32);
+        // Rounded up: the shader skips the invocations past the image.
+        instructions.groupCountX = static_cast<int>((baseReal->getWidth() + 31) / 32);
+        instructions.groupCountY = static_cast<int>((baseReal->getHeight() + 31) / 32);
         instructions.groupCountZ = 1;
     }
     return executeComputeShader(instructions);

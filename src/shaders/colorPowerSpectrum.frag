@@ -19,6 +19,10 @@ layout(binding = 3) uniform sampler2D colorPalette;
 
 layout(location = 0) out vec4 fragmentColor;
 
+// The copy count comes from a project setting; a bound keeps an absurd value
+// from stalling the device.
+const float maxSpectrumCopies = 1024.0;
+
 vec3 sampleInside(vec2 p)
 {
     if (any(lessThan(p, vec2(0.0))) || any(greaterThan(p, vec2(1.0))))
@@ -29,7 +33,7 @@ vec3 sampleInside(vec2 p)
 void main()
 {
     vec2 c = passUV - vec2(0.5);
-    float n = iterations;
+    float n = min(iterations, maxSpectrumCopies);
     // A single copy has no spread to divide.
     float spread = n > 1.0 ? n - 1.0 : 1.0;
     vec3 sum = vec3(0.0);

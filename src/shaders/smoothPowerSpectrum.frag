@@ -18,6 +18,10 @@ layout(binding = 2) uniform sampler2D textureSampler;
 
 layout(location = 0) out vec4 fragmentColor;
 
+// The copy count comes from a project setting; a bound keeps an absurd value
+// from stalling the device.
+const int maxSpectrumCopies = 1024;
+
 vec3 sampleInside(vec2 p)
 {
     if (any(lessThan(p, vec2(0.0))) || any(greaterThan(p, vec2(1.0))))
@@ -28,12 +32,15 @@ vec3 sampleInside(vec2 p)
 void main()
 {
     vec2 c = passUV - vec2(0.5);
-    int n = max(iterations, 1);
+    int n = clamp(iterations, 1, maxSpectrumCopies);
     vec3 sum = vec3(0.0);
     for (int i = 0; i < n; ++i) {
         float f = n > 1 ? float(i) / float(n - 1) : 0.0;
         sum += sampleInside(c * (1.0 + f * strength) + vec2(0.5));
     }
     sum /= float(n);
-    fragmentColor = keepFinite(vec4(pow(sum, vec3(gamma)), 1.0));
+    // pow() is undefined below zero, and at zero for gammas up to 0: such
+    // channels stay black.
+    vec3 raised = pow(max(sum, vec3(1.0e-30)), vec3(gamma));
+    fragmentColor = keepFinite(vec4(mix(raised, vec3(0.0), lessThanEqual(sum, vec3(0.0))), 1.0));
 }

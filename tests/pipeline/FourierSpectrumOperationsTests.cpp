@@ -94,6 +94,21 @@ TEST_F(SpectrumOperationsTest, SmoothingWithoutSpreadOnlyAppliesTheGamma)
     }
 }
 
+TEST_F(SpectrumOperationsTest, SmoothingKeepsNegativeAndZeroChannelsBlack)
+{
+    // pow() is undefined for a negative base: such channels must come out black, not NaN or clamped garbage.
+    const uint32_t size = 32;
+    auto texture = makeTextureWith(Pixels(size, size, glm::vec4(-0.5f, 0.0f, 0.25f, 1.0f)), floatFormat);
+    processing.flareSmoothingAmount->value = 0.0f;
+    processing.flareGamma->value = 2.0f;
+    auto output = makeTexture(size, size, false, floatFormat);
+    ASSERT_TRUE(smoothPowerSpectrum(texture, output));
+    Pixels result = download(output);
+    for (uint32_t y = 0; y < size; y += 5)
+        for (uint32_t x = 0; x < size; x += 5)
+            expectNear(result.at(x, y), glm::vec4(0.0f, 0.0f, 0.0625f, 1.0f), 1e-6f, "negative base", x, y);
+}
+
 TEST_F(SpectrumOperationsTest, ColouringWithoutSpreadInWhiteDoublesTheSpectrum)
 {
     const uint32_t size = 48;
@@ -139,11 +154,11 @@ TEST_F(SpectrumOperationsTest, KernelPreparationSwapsQuadrantsScalesAndShrinks)
 
 TEST_F(SpectrumOperationsTest, SpectrumProductIsComplexAndScaled)
 {
-    const uint32_t size = 64;
-    Pixels r1 = gradientPixels(size, size), i1(size, size, glm::vec4(0.5f, -1.0f, 2.0f, 3.0f));
-    Pixels r2(size, size, glm::vec4(2.0f, 3.0f, -1.0f, 0.5f)), i2 = gradientPixels(size, size);
-    for (int channels : {1, 3}) {
-        SCOPED_TRACE("channels " + std::to_string(channels));
+    // 40 is not a multiple of the shader's 32 x 32 groups: the texels past 32 must be written too.
+    for (auto [size, channels] : {std::pair{64u, 1}, std::pair{64u, 3}, std::pair{40u, 3}}) {
+        SCOPED_TRACE("size " + std::to_string(size) + ", channels " + std::to_string(channels));
+        Pixels r1 = gradientPixels(size, size), i1(size, size, glm::vec4(0.5f, -1.0f, 2.0f, 3.0f));
+        Pixels r2(size, size, glm::vec4(2.0f, 3.0f, -1.0f, 0.5f)), i2 = gradientPixels(size, size);
         auto baseReal = makeTextureWith(r1, floatFormat), baseImaginary = makeTextureWith(i1, floatFormat);
         auto kernelReal = makeTextureWith(r2, floatFormat), kernelImaginary = makeTextureWith(i2, floatFormat);
         ASSERT_TRUE(multiplySpectrums(baseReal, kernelReal, baseImaginary, kernelImaginary, channels));
