@@ -44,6 +44,20 @@ vec2 direction(int slot)
     }
 }
 
+// How many of the directions above the type uses. The radial pull has no
+// direction: its copies are the same in every slot, and their mean is that
+// of one slot.
+int directionCount()
+{
+    switch (type) {
+    case 1:
+    case 4: return 2;
+    case 7:
+    case 8: return 4;
+    default: return 1;
+    }
+}
+
 // The spectrum from red towards violet, dimmed at both ends by a normal
 // density around the middle.
 vec3 rainbow(float t)
@@ -59,17 +73,18 @@ void main()
 {
     vec4 sum = vec4(0.0);
     float total = 0.0;
-    for (int slot = 0; slot < 4; ++slot) {
+    vec2 centred = passUV * 2.0 - 1.0;
+    centred.x *= aspectRatio;
+    // Only the used slots are visited: a CPU device runs a skipped slot's
+    // work all the same.
+    int directions = directionCount();
+    for (int slot = 0; slot < directions; ++slot) {
         vec2 d = direction(slot);
-        bool still = d == vec2(0.0);
-        if (still && type != radial && slot != 0)
-            continue;
         // A type without directions shifts nothing instead of normalising 0.
-        vec2 shift = still ? vec2(0.0) : normalize(d);
+        vec2 shift = d == vec2(0.0) ? vec2(0.0) : normalize(d);
         for (int j = 0; j < iterations; ++j) {
             float t = float(j) / float(iterations);
-            vec2 uv = passUV * 2.0 - 1.0;
-            uv.x *= aspectRatio;
+            vec2 uv = centred;
             if (type == radial)
                 // Kept away from 0 so that an amount below 0 cannot divide by it.
                 uv /= max(1.0 + length(uv) * amount * t / 10.0, 1.0e-6);
