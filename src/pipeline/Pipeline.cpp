@@ -48,8 +48,12 @@ std::vector<int> stagesOfOutputSelection(int outputSelection)
 
 namespace {
 
+StageObserver stageObserver;
+
 void runStage(int stage)
 {
+    if (stageObserver)
+        stageObserver(stage, true);
     switch (stage) {
     case StageCamera:
         runCameraStage();
@@ -77,9 +81,16 @@ void runStage(int stage)
         // The background is an input texture, not a stage of its own.
         break;
     }
+    if (stageObserver)
+        stageObserver(stage, false);
 }
 
 } // namespace
+
+void setStageObserver(StageObserver observer)
+{
+    stageObserver = std::move(observer);
+}
 
 void runPipeline()
 {
