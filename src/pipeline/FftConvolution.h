@@ -59,7 +59,7 @@ void convolve(std::shared_ptr<TextureVK> base, std::shared_ptr<TextureVK> kernel
 // The kept kernel spectra take at most this much device memory; a spectrum
 // that finds no room (after giving way to spectra unused in the current run)
 // is transformed in the working textures as without a signature.
-constexpr uint64_t kernelSpectrumBudget = 512ull << 20;
+constexpr uint64_t kernelSpectrumBudget = 256ull << 20;
 
 // Marks the start of a pipeline run: spectra not used since then may give
 // way to new ones.

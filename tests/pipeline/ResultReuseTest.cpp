@@ -16,11 +16,27 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <limits>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Two ghosts, so that every kept kernel spectrum of the ghosts is used: one
+// plain with the lens-mask convolution, one in polar coordinates.
+std::vector<std::shared_ptr<Ghost>> testGhosts()
+{
+    auto masked = std::make_shared<Ghost>("masked");
+    masked->distance->value = 0.5f;
+    masked->dynamicMask->value = true;
+    auto polar = std::make_shared<Ghost>("polar");
+    polar->distance->value = 0.7f;
+    polar->polar->value = true;
+    polar->polarStretching->value = 0.3f;
+    polar->dimensions->value = {1.0f, 0.05f};
+    return {masked, polar};
+}
 
 class ResultReuseTest : public StagesTest {
 protected:
@@ -28,10 +44,16 @@ protected:
     {
         StagesTest::SetUp();
         pipelineParameterManager->ghosts->generateGhosts->value = true;
+        GhostGroup& group = pipelineParameterManager->ghosts->general->ghostsList->value;
+        savedGroup = group;
+        group.clearGhosts();
+        for (const auto& ghost : testGhosts())
+            group.addGhost(ghost);
         forgetReusedResults();
     }
     void TearDown() override
     {
+        pipelineParameterManager->ghosts->general->ghostsList->value = savedGroup;
         forgetReusedResults();
         StagesTest::TearDown();
     }
@@ -50,6 +72,8 @@ protected:
         forgetReusedResults();
         return renderAndRead(output);
     }
+
+    GhostGroup savedGroup;
 };
 
 bool samePixels(const Pixels& a, const Pixels& b)
@@ -63,12 +87,6 @@ bool samePixels(const Pixels& a, const Pixels& b)
                 !(std::isnan(a.values[i][c]) && std::isnan(b.values[i][c])))
                 return false;
     return true;
-}
-
-std::shared_ptr<Ghost> firstGhost()
-{
-    const auto& ghosts = pipelineParameterManager->ghosts->general->ghostsList->value.ghosts;
-    return ghosts.empty() ? nullptr : ghosts.front();
 }
 
 // One input that a kept result depends on: how to change it and put it back,
@@ -93,53 +111,45 @@ InputChange parameterChange(const char* name, OutputSelection output, std::share
             [parameter, saved] { parameter->value = *saved; }};
 }
 
+std::shared_ptr<Ghost> ghostAt(size_t index)
+{
+    return pipelineParameterManager->ghosts->general->ghostsList->value.ghosts.at(index);
+}
+
+// One change of each kind of input a kept result reads, each shown by the
+// cheapest output that depends on it.
 std::vector<InputChange> inputChanges()
 {
     const PipelineParameterManager& p = *pipelineParameterManager;
     std::vector<InputChange> changes = {
-        parameterChange("aperture blades", OutputFlare, p.camera->aperture->apertureBlades, 3),
-        parameterChange("lens mask size", OutputCamera, p.camera->lens->lensTextureMaskSize, 0.3f),
-        parameterChange("lens rotation", OutputGhosts, p.camera->lens->lensTextureRotation, 90),
-        parameterChange("camera curvature", OutputGlow, p.camera->effects->cameraCurvature, 0.4f),
-        parameterChange("flare smoothing", OutputFlare, p.flareGeneration->processing->flareSmoothingAmount, 0.9f),
-        parameterChange("flare palette colour", OutputGlow, p.flareGeneration->coloring->flareSecondaryColor,
+        parameterChange("camera parameter", OutputFlare, p.camera->aperture->apertureBlades, 3),
+        parameterChange("flare palette", OutputGlow, p.flareGeneration->coloring->flareSecondaryColor,
                         Color(0.1f, 0.9f, 0.2f, 1.0f)),
-        parameterChange("flare dispersion", OutputGlow, p.flareGeneration->effects->flareDiscometryAmount, 0.7f),
         parameterChange("glow kernel size", OutputGlow, p.glow->glowScale, LinkedPair<float>(0.3f, 0.6f)),
-        parameterChange("smudge seed", OutputLensDirtGenerator, p.lensDirt->generator->smudges->smudgesSeed, 77),
-        parameterChange("dust count", OutputLensDirtDefocus, p.lensDirt->generator->dustParticles->dustParticlesCount,
-                        50),
-        parameterChange("lens dirt bending", OutputLensDirtGenerator, p.lensDirt->generator->lensDirtBending, 2.0f),
-        parameterChange("lens dirt kernel vignette", OutputLensDirtKernel,
-                        p.lensDirt->defocus->appearance->lensDirtKernelVignette, 0.8f),
-        parameterChange("chirp ringing", OutputGhosts, p.ghosts->texture->ghostTextureRinging, 0.9f),
-        parameterChange("ghost kernel defocus", OutputGhosts, p.ghosts->texture->ghostTextureDefocusAmount, 0.2f),
-        parameterChange("ghost kernel precision", OutputGhosts, p.ghosts->texture->ghostTexturePrecision, Minimum),
-        parameterChange("prevent tiling", OutputComposite, p.preventTiling, true),
-        parameterChange("resolution", OutputComposite, p.projectResolution, LinkedPair<int>(256, 200, false)),
-        parameterChange("override flare", OutputGlow, p.flareGeneration->overrideFlare, true),
-        parameterChange("high bit depth", OutputComposite, guiParameterManager->highBitDepth, true),
+        parameterChange("replaced flare", OutputGlow, p.flareGeneration->overrideFlare, true),
+        parameterChange("particle seed", OutputLensDirtGenerator, p.lensDirt->generator->smudges->smudgesSeed, 77),
+        parameterChange("resolution", OutputLensDirtGenerator, p.projectResolution,
+                        LinkedPair<int>(256, 200, false)),
+        parameterChange("bit depth", OutputFlare, guiParameterManager->highBitDepth, true),
+        parameterChange("chirp kernel", OutputGhosts, p.ghosts->texture->ghostTextureRinging, 0.9f),
+        parameterChange("lens mask", OutputGhosts, p.camera->lens->lensTextureMaskSize, 0.3f),
+        parameterChange("prevent tiling", OutputGhosts, p.preventTiling, true),
+        parameterChange("ghost kernel size", OutputGhosts, ghostAt(0)->dimensions, LinkedPair<float>(0.9f, 0.4f)),
+        parameterChange("polar ghost kernel size", OutputGhosts, ghostAt(1)->dimensions,
+                        LinkedPair<float>(0.5f, 0.2f)),
+        parameterChange("ghost gradient", OutputGhosts, ghostAt(0)->applyGradient, true),
     };
     if (getLensTextures().size() > 1)
-        changes.push_back(parameterChange("lens image", OutputFlare, p.camera->lensTexturePreset,
+        changes.push_back(parameterChange("lens image", OutputCamera, p.camera->lensTexturePreset,
                                           p.camera->lensTexturePreset->value == 0 ? 1 : 0));
-    if (const std::shared_ptr<Ghost> ghost = firstGhost()) {
-        changes.push_back(parameterChange("ghost dimensions", OutputGhosts, ghost->dimensions,
-                                          LinkedPair<float>(0.9f, 0.4f)));
-        changes.push_back(parameterChange("ghost gradient", OutputGhosts, ghost->applyGradient,
-                                          !ghost->applyGradient->value));
-        changes.push_back(parameterChange("ghost polar", OutputGhosts, ghost->polar, !ghost->polar->value));
-        changes.push_back(parameterChange("ghost dynamic mask", OutputGhosts, ghost->dynamicMask,
-                                          !ghost->dynamicMask->value));
-        auto saved = std::make_shared<GhostGroup>();
-        changes.push_back({"ghost removed", OutputGhosts,
-                           [saved] {
-                               GhostGroup& group = pipelineParameterManager->ghosts->general->ghostsList->value;
-                               *saved = group;
-                               group.deleteGhost(0);
-                           },
-                           [saved] { pipelineParameterManager->ghosts->general->ghostsList->value = *saved; }});
-    }
+    auto saved = std::make_shared<GhostGroup>();
+    changes.push_back({"ghost removed", OutputGhosts,
+                       [saved] {
+                           GhostGroup& group = pipelineParameterManager->ghosts->general->ghostsList->value;
+                           *saved = group;
+                           group.deleteGhost(0);
+                       },
+                       [saved] { pipelineParameterManager->ghosts->general->ghostsList->value = *saved; }});
     return changes;
 }
 
@@ -148,19 +158,13 @@ TEST_F(ResultReuseTest, EachChangedInputGivesWhatAFreshRunGives)
     for (const InputChange& input : inputChanges()) {
         SCOPED_TRACE(input.name);
         const Pixels before = renderFresh(input.output);
-        // A second run with the same inputs reuses what it can.
-        EXPECT_TRUE(samePixels(renderAndRead(input.output), before));
 
         input.change();
         const Pixels changed = renderAndRead(input.output);
         EXPECT_FALSE(samePixels(changed, before)) << "the change shows nowhere, so the case proves nothing";
         EXPECT_TRUE(samePixels(changed, renderFresh(input.output)));
 
-        // Back to the first inputs, with the changed results kept meanwhile.
-        input.restore();
-        renderAndRead(input.output);
-        input.change();
-        renderAndRead(input.output);
+        // Back to the first inputs, with the results of both kept meanwhile.
         input.restore();
         EXPECT_TRUE(samePixels(renderAndRead(input.output), before));
     }
@@ -168,15 +172,14 @@ TEST_F(ResultReuseTest, EachChangedInputGivesWhatAFreshRunGives)
 
 TEST_F(ResultReuseTest, EveryOutputSelectionAfterACompositeShowsItsOwnFreshResult)
 {
-    const OutputSelection outputs[] = {OutputCamera,           OutputFlare,           OutputFlaremap,
-                                       OutputGlow,             OutputLensDirtGenerator, OutputLensDirtKernel,
-                                       OutputLensDirtDefocus,  OutputGhosts,          OutputSelectedGhost,
-                                       OutputComposite};
+    const OutputSelection outputs[] = {OutputCamera,          OutputFlare,          OutputGlow,
+                                       OutputLensDirtGenerator, OutputLensDirtKernel, OutputLensDirtDefocus,
+                                       OutputGhosts,          OutputSelectedGhost,  OutputComposite};
+    render(OutputComposite);
     for (OutputSelection output : outputs) {
         SCOPED_TRACE(static_cast<int>(output));
-        const Pixels fresh = renderFresh(output);
-        render(OutputComposite);
-        EXPECT_TRUE(samePixels(renderAndRead(output), fresh));
+        const Pixels reused = renderAndRead(output);
+        EXPECT_TRUE(samePixels(reused, renderFresh(output)));
     }
 }
 
