@@ -7,6 +7,7 @@
 #include "parameters/ParameterManagers.h"
 #include "pipeline/CameraStage.h"
 #include "pipeline/CompositeStage.h"
+#include "pipeline/FftConvolution.h"
 #include "pipeline/FlareGenerationStage.h"
 #include "pipeline/FlaremapStage.h"
 #include "pipeline/GhostsStage.h"
@@ -112,6 +113,7 @@ void runPipeline()
     state.executedStages.insert(state.executedStages.end(), stages.begin(), stages.end());
 
     const auto start = std::chrono::steady_clock::now();
+    beginKernelSpectrumRun();
     for (int stage = StageCamera; stage <= StageComposite; ++stage) {
         if (std::find(state.executedStages.begin(), state.executedStages.end(), stage) != state.executedStages.end())
             runStage(stage);
