@@ -14,10 +14,11 @@ struct Ledger {
     DeviceMemoryFigures figures;
 };
 
+// Never destroyed: textures held by static objects are freed after main.
 Ledger& ledger()
 {
-    static Ledger instance;
-    return instance;
+    static Ledger* instance = new Ledger;
+    return *instance;
 }
 
 } // namespace

@@ -1,13 +1,15 @@
-// Every output, and Composite with one parameter of an early, a middle and a
-// late stage changed, against the renders the engine gave before its speed
-// work (tests/fixtures/renders, written by glimmerdrome_referencegen).
+// Every output, and four outputs with one parameter of the camera, the flare,
+// the lens dirt or a ghost changed, against the renders the engine gave
+// before its speed work (tests/fixtures/renders, written by
+// glimmerdrome_referencegen).
 //
 // Tolerance: in every channel the error energy is at most 1e-5 of the
 // signal energy (an RMS error of about 0.3 %), and no value is NaN or
 // infinite. The working format holds half floats (11-bit significands): a
 // pass that rounds differently, sums in another order or is merged with its
 // neighbour moves values by parts in 10^4, an error energy near 10^-7. The
-// parameter changes below move their outputs by 10^-3 and more.
+// parameter changes below move their outputs by 10^-3 and more, and "Glow
+// Brightness" 1% up already moves Composite by 3e-5.
 
 #include "pipeline/ReferenceRenders.h"
 #include "support/GpuTestEnvironment.h"

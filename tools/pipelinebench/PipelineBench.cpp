@@ -257,6 +257,8 @@ void printDevice(const GpuTimestampsVK& timestamps)
     for (uint32_t i = 0; i < memory.memoryHeapCount; ++i)
         std::printf("memory heap %u: %s%s\n", i, mebibytes(memory.memoryHeaps[i].size).c_str(),
                     (memory.memoryHeaps[i].flags & VK_MEMORY_HEAP_DEVICE_LOCAL_BIT) ? " (device local)" : "");
+    if (!deviceHasExtension(VK_EXT_MEMORY_BUDGET_EXTENSION_NAME))
+        std::printf("memory budget: the device does not offer %s\n", VK_EXT_MEMORY_BUDGET_EXTENSION_NAME);
 }
 
 void printBudget(const char* when)
