@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Messages.h"
+#include "gpu/DeviceMemoryVK.h"
 #include "gpu/ToolsVK.h"
 #include "gpu/VulkanContext.h"
 
@@ -49,7 +50,7 @@ BufferVK::BufferVK(VkBufferUsageFlags usage, VkMemoryPropertyFlags memoryPropert
         flagsInfo.flags = VK_MEMORY_ALLOCATE_DEVICE_ADDRESS_BIT;
         allocateInfo.pNext = &flagsInfo;
     }
-    result = vkAllocateMemory(getDevice(), &allocateInfo, nullptr, &memory);
+    result = allocateDeviceMemory(allocateInfo, &memory);
     if (result != VK_SUCCESS) {
         sendMessage(ErrorPopup, title,
                     "Failed to allocate memory for buffer on the GPU. Error code: " + vulkanResultName(result));
@@ -81,8 +82,7 @@ BufferVK::~BufferVK()
 {
     if (buffer != VK_NULL_HANDLE)
         vkDestroyBuffer(getDevice(), buffer, nullptr);
-    if (memory != VK_NULL_HANDLE)
-        vkFreeMemory(getDevice(), memory, nullptr);
+    freeDeviceMemory(memory);
 }
 
 VkResult BufferVK::map()

@@ -56,6 +56,17 @@ VkWriteDescriptorSet imageWrite(VkDescriptorSet set, uint32_t binding, VkDescrip
     return write;
 }
 
+// Binding number, type, count and stages of each binding, in order. Immutable
+// samplers are never used here.
+std::string descriptorLayoutKey(const std::vector<VkDescriptorSetLayoutBinding>& bindings)
+{
+    std::string key;
+    for (const auto& binding : bindings)
+        key += std::to_string(binding.binding) + ":" + std::to_string(static_cast<int>(binding.descriptorType)) + ":" +
+               std::to_string(binding.descriptorCount) + ":" + std::to_string(binding.stageFlags) + ",";
+    return key;
+}
+
 bool usableBuffer(const std::shared_ptr<UniformBufferVK>& uniformBuffer)
 {
     return uniformBuffer && uniformBuffer->getBuffer() && !uniformBuffer->getBuffer()->isFailed();
@@ -65,13 +76,14 @@ bool usableBuffer(const std::shared_ptr<UniformBufferVK>& uniformBuffer)
 
 int DescriptorSetVK::createdCount() { return descriptorSetIdCounter; }
 
-void DescriptorSetVK::createLayout(const VkDescriptorSetLayoutBinding* bindings, uint32_t count, const char* title)
+void DescriptorSetVK::createLayout(const char* title)
 {
+    layoutKey = descriptorLayoutKey(bindings);
     VkDescriptorSetLayoutCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
     info.flags = 0;
-    info.bindingCount = count;
-    info.pBindings = bindings;
+    info.bindingCount = static_cast<uint32_t>(bindings.size());
+    info.pBindings = bindings.data();
     VkResult result = vkCreateDescriptorSetLayout(getDevice(), &info, nullptr, &layout);
     if (result != VK_SUCCESS) {
         layout = VK_NULL_HANDLE;
@@ -108,14 +120,13 @@ DescriptorSetVK::DescriptorSetVK(const ComputeOperationInstructions& instruction
     id = ++descriptorSetIdCounter;
     computeUniformBuffer = getUniformBuffer(instructions.uniformData, instructions.uniformDataSize);
 
-    std::vector<VkDescriptorSetLayoutBinding> bindings;
     bindings.push_back(layoutBinding(0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, VK_SHADER_STAGE_COMPUTE_BIT));
     for (uint32_t i = 0; i < instructions.textures.size(); ++i)
         bindings.push_back(layoutBinding(i + 1, VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, VK_SHADER_STAGE_COMPUTE_BIT));
     if (instructions.storageBuffer)
         bindings.push_back(
             layoutBinding(storageBufferBinding, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, VK_SHADER_STAGE_COMPUTE_BIT));
-    createLayout(bindings.data(), static_cast<uint32_t>(bindings.size()), title);
+    createLayout(title);
     allocate(title);
 
     if (descriptorSet != VK_NULL_HANDLE) {
@@ -154,13 +165,12 @@ DescriptorSetVK::DescriptorSetVK(const TextureOperationInstructions& instruction
     vertexUniformBuffer = getUniformBuffer(instructions.vertexUniformData, instructions.vertexUniformDataSize);
     fragmentUniformBuffer = getUniformBuffer(instructions.fragmentUniformData, instructions.fragmentUniformDataSize);
 
-    std::vector<VkDescriptorSetLayoutBinding> bindings;
     bindings.push_back(layoutBinding(0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, VK_SHADER_STAGE_VERTEX_BIT));
     bindings.push_back(layoutBinding(1, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, VK_SHADER_STAGE_FRAGMENT_BIT));
     for (uint32_t i = 0; i < images.size(); ++i)
         bindings.push_back(
             layoutBinding(i + 2, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, VK_SHADER_STAGE_FRAGMENT_BIT));
-    createLayout(bindings.data(), static_cast<uint32_t>(bindings.size()), title);
+    createLayout(title);
     allocate(title);
 
     if (descriptorSet != VK_NULL_HANDLE) {

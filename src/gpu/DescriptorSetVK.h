@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <vulkan/vulkan.h>
 
@@ -24,6 +25,11 @@ public:
     VkDescriptorSetLayout getLayout() const { return layout; }
     VkDescriptorSet getDescriptorSet() const { return descriptorSet; }
     int getId() const { return id; }
+    // The bindings the layout was made from, and a text naming exactly them:
+    // sets with equal texts have identically defined, hence compatible,
+    // layouts.
+    const std::vector<VkDescriptorSetLayoutBinding>& getBindings() const { return bindings; }
+    const std::string& getLayoutKey() const { return layoutKey; }
     // False when the layout or the set could not be made: binding it would
     // hand Vulkan a null handle.
     bool isUsable() const { return layout != VK_NULL_HANDLE && descriptorSet != VK_NULL_HANDLE; }
@@ -35,11 +41,13 @@ private:
     VkDescriptorSetLayout layout = VK_NULL_HANDLE;
     VkDescriptorSet descriptorSet = VK_NULL_HANDLE;
     int id = 0;
+    std::vector<VkDescriptorSetLayoutBinding> bindings;
+    std::string layoutKey;
     std::shared_ptr<UniformBufferVK> vertexUniformBuffer;
     std::shared_ptr<UniformBufferVK> fragmentUniformBuffer;
     std::shared_ptr<UniformBufferVK> computeUniformBuffer;
 
-    void createLayout(const VkDescriptorSetLayoutBinding* bindings, uint32_t count, const char* title);
+    void createLayout(const char* title);
     void allocate(const char* title);
     void registerNames(const std::string& kind, const std::string& operationName);
 };

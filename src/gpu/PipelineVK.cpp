@@ -1,6 +1,7 @@
 #include "gpu/PipelineVK.h"
 
 #include "core/Messages.h"
+#include "gpu/CompiledPipelineVK.h"
 #include "gpu/DescriptorSetVK.h"
 #include "gpu/OperationInstructions.h"
 #include "gpu/ShaderModuleVK.h"
@@ -11,32 +12,20 @@
 
 namespace {
 
-VkPipelineLayout createLayout(const DescriptorSetVK* descriptorSet, const VkPushConstantRange* pushConstants,
-                              int level, const char* title)
-{
-    VkDescriptorSetLayout setLayout = descriptorSet ? descriptorSet->getLayout() : VK_NULL_HANDLE;
-    if (setLayout == VK_NULL_HANDLE)
-        return VK_NULL_HANDLE; // the descriptor set has reported its own failure
-
-    VkPipelineLayoutCreateInfo info{};
-
-    info.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
-    info.setLayoutCount = 1;
-    info.pSetLayouts = &setLayout;
-    info.pushConstantRangeCount = pushConstants ? 1 : 0;
-    info.pPushConstantRanges = pushConstants;
-    VkPipelineLayout layout = VK_NULL_HANDLE;
-    VkResult result = vkCreatePipelineLayout(getDevice(), &info, nullptr, &layout);
-    if (result != VK_SUCCESS) {
-        sendMessage(level, title, "Could not create pipeline layout! Error code: " + vulkanResultName(result));
-        return VK_NULL_HANDLE;
-    }
-    return layout;
-}
-
 VkShaderModule moduleOf(const std::shared_ptr<ShaderModuleVK>& shader)
 {
     return shader ? shader->getModule() : VK_NULL_HANDLE;
+}
+
+int idOf(const std::shared_ptr<ShaderModuleVK>& shader)
+{
+    return shader ? shader->getId() : 0;
+}
+
+// A set whose layout failed has reported it; nothing can be made over it.
+bool hasLayout(const std::shared_ptr<DescriptorSetVK>& set)
+{
+    return set && set->getLayout() != VK_NULL_HANDLE;
 }
 
 } // namespace
@@ -45,30 +34,40 @@ PipelineVK::PipelineVK(const ComputeOperationInstructions& instructions, std::sh
     : descriptorSet(std::move(set))
 {
     const char* title = "createComputePipeline()";
-    VkPushConstantRange pushConstants{VK_SHADER_STAGE_COMPUTE_BIT, 0, instructions.pushConstantDataSize};
-    pipelineLayout = createLayout(descriptorSet.get(), instructions.pushConstantDataSize != 0 ? &pushConstants : nullptr,
-                                  Error, title);
-
     VkShaderModule module = moduleOf(instructions.computeShader);
     if (module == VK_NULL_HANDLE)
         sendMessage(ErrorPopup, title, "Could not load shader module!");
 
-    if (module != VK_NULL_HANDLE && pipelineLayout != VK_NULL_HANDLE) {
-        VkComputePipelineCreateInfo info{};
-        info.sType = VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO;
-        info.flags = 0;
-        info.stage = {};
-        info.stage.sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
-        info.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
-        info.stage.module = module;
-        info.stage.pName = "main";
-        info.layout = pipelineLayout;
-        info.basePipelineHandle = VK_NULL_HANDLE;
-        info.basePipelineIndex = 0;
-        VkResult result = vkCreateComputePipelines(getDevice(), VK_NULL_HANDLE, 1, &info, nullptr, &pipeline);
-        if (result != VK_SUCCESS) {
-            pipeline = VK_NULL_HANDLE;
-            sendMessage(ErrorPopup, title, "Could not create compute pipeline! Error code: " + vulkanResultName(result));
+    if (module != VK_NULL_HANDLE && hasLayout(descriptorSet)) {
+        const std::string key = compiledComputeKey(idOf(instructions.computeShader), descriptorSet->getLayoutKey(),
+                                                   instructions.pushConstantDataSize);
+        compiled = findCompiledPipeline(key);
+        if (!compiled) {
+            VkPushConstantRange pushConstants{VK_SHADER_STAGE_COMPUTE_BIT, 0, instructions.pushConstantDataSize};
+            compiled = std::make_shared<CompiledPipelineVK>(
+                descriptorSet->getBindings(), instructions.pushConstantDataSize != 0 ? &pushConstants : nullptr,
+                Error, title);
+            if (compiled->getLayout() != VK_NULL_HANDLE) {
+                VkComputePipelineCreateInfo info{};
+                info.sType = VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO;
+                info.flags = 0;
+                info.stage = {};
+                info.stage.sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
+                info.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
+                info.stage.module = module;
+                info.stage.pName = "main";
+                info.layout = compiled->getLayout();
+                info.basePipelineHandle = VK_NULL_HANDLE;
+                info.basePipelineIndex = 0;
+                VkPipeline pipeline = VK_NULL_HANDLE;
+                VkResult result = vkCreateComputePipelines(getDevice(), VK_NULL_HANDLE, 1, &info, nullptr, &pipeline);
+                if (result != VK_SUCCESS)
+                    sendMessage(ErrorPopup, title,
+                                "Could not create compute pipeline! Error code: " + vulkanResultName(result));
+                else
+                    compiled->adopt(pipeline);
+            }
+            keepCompiledPipeline(key, compiled);
         }
     }
     sendMessage(Debug, "PipelineVK", "Created compute pipeline. Operation: " + instructions.name);
@@ -112,16 +111,17 @@ PipelineVK::PipelineVK(const TextureOperationInstructions& instructions, std::sh
     inputAssembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
     inputAssembly.primitiveRestartEnable = VK_FALSE;
 
-    const uint32_t width = output ? output->getWidth() : 0;
-    const uint32_t height = output ? output->getHeight() : 0;
-    VkViewport viewport{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 1.0f};
-    VkRect2D scissor{{0, 0}, {width, height}};
+    // Viewport and scissor are set when recording, from the output's size:
+    // one compiled pipeline serves outputs of every size.
     VkPipelineViewportStateCreateInfo viewportState{};
     viewportState.sType = VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO;
     viewportState.viewportCount = 1;
-    viewportState.pViewports = &viewport;
     viewportState.scissorCount = 1;
-    viewportState.pScissors = &scissor;
+    std::array<VkDynamicState, 2> dynamicStates{VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
+    VkPipelineDynamicStateCreateInfo dynamicState{};
+    dynamicState.sType = VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO;
+    dynamicState.dynamicStateCount = static_cast<uint32_t>(dynamicStates.size());
+    dynamicState.pDynamicStates = dynamicStates.data();
 
     VkPipelineRasterizationStateCreateInfo rasterization{};
 
@@ -164,8 +164,6 @@ PipelineVK::PipelineVK(const TextureOperationInstructions& instructions, std::sh
     blend.attachmentCount = 1;
     blend.pAttachments = &blendAttachment;
 
-    pipelineLayout = createLayout(descriptorSet.get(), nullptr, ErrorPopup, title);
-
     VkRenderPass renderPass = output ? getRenderPassForFormat(output->getFormat()) : VK_NULL_HANDLE;
     if (vertexModule == VK_NULL_HANDLE || fragmentModule == VK_NULL_HANDLE)
         sendMessage(ErrorPopup, title, "Could not load shader module!");
@@ -175,30 +173,41 @@ PipelineVK::PipelineVK(const TextureOperationInstructions& instructions, std::sh
                         std::to_string(output ? static_cast<int>(output->getFormat()) : 0));
 
     if (vertexModule != VK_NULL_HANDLE && fragmentModule != VK_NULL_HANDLE && renderPass != VK_NULL_HANDLE &&
-        pipelineLayout != VK_NULL_HANDLE) {
-        VkGraphicsPipelineCreateInfo info{};
-        info.sType = VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO;
-        info.stageCount = static_cast<uint32_t>(stages.size());
-        info.pStages = stages.data();
-        info.pVertexInputState = &vertexInput;
-        info.pInputAssemblyState = &inputAssembly;
-        info.pTessellationState = nullptr;
-        info.pViewportState = &viewportState;
-        info.pRasterizationState = &rasterization;
-        info.pMultisampleState = &multisample;
-        info.pDepthStencilState = nullptr;
-        info.pColorBlendState = &blend;
-        info.pDynamicState = nullptr;
-        info.layout = pipelineLayout;
-        info.renderPass = renderPass;
-        info.subpass = 0;
-        info.basePipelineHandle = VK_NULL_HANDLE;
-        info.basePipelineIndex = -1;
-        VkResult result = vkCreateGraphicsPipelines(getDevice(), VK_NULL_HANDLE, 1, &info, nullptr, &pipeline);
-        if (result != VK_SUCCESS) {
-            pipeline = VK_NULL_HANDLE;
-            sendMessage(ErrorPopup, title,
-                        "Could not create graphics pipeline! Error code: " + vulkanResultName(result));
+        hasLayout(descriptorSet)) {
+        const std::string key =
+            compiledGraphicsKey(idOf(instructions.vertexShader), idOf(instructions.fragmentShader),
+                                descriptorSet->getLayoutKey(), output->getFormat(), instructions.additiveBlending);
+        compiled = findCompiledPipeline(key);
+        if (!compiled) {
+            compiled = std::make_shared<CompiledPipelineVK>(descriptorSet->getBindings(), nullptr, ErrorPopup, title);
+            if (compiled->getLayout() != VK_NULL_HANDLE) {
+                VkGraphicsPipelineCreateInfo info{};
+                info.sType = VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO;
+                info.stageCount = static_cast<uint32_t>(stages.size());
+                info.pStages = stages.data();
+                info.pVertexInputState = &vertexInput;
+                info.pInputAssemblyState = &inputAssembly;
+                info.pTessellationState = nullptr;
+                info.pViewportState = &viewportState;
+                info.pRasterizationState = &rasterization;
+                info.pMultisampleState = &multisample;
+                info.pDepthStencilState = nullptr;
+                info.pColorBlendState = &blend;
+                info.pDynamicState = &dynamicState;
+                info.layout = compiled->getLayout();
+                info.renderPass = renderPass;
+                info.subpass = 0;
+                info.basePipelineHandle = VK_NULL_HANDLE;
+                info.basePipelineIndex = -1;
+                VkPipeline pipeline = VK_NULL_HANDLE;
+                VkResult result = vkCreateGraphicsPipelines(getDevice(), VK_NULL_HANDLE, 1, &info, nullptr, &pipeline);
+                if (result != VK_SUCCESS)
+                    sendMessage(ErrorPopup, title,
+                                "Could not create graphics pipeline! Error code: " + vulkanResultName(result));
+                else
+                    compiled->adopt(pipeline);
+            }
+            keepCompiledPipeline(key, compiled);
         }
     }
     sendMessage(Debug, "PipelineVK", "Created texture operation pipeline. Operation: " + instructions.name);
@@ -206,12 +215,19 @@ PipelineVK::PipelineVK(const TextureOperationInstructions& instructions, std::sh
 
 PipelineVK::~PipelineVK()
 {
-    if (pipeline != VK_NULL_HANDLE)
-        vkDestroyPipeline(getDevice(), pipeline, nullptr);
-    if (pipelineLayout != VK_NULL_HANDLE)
-        vkDestroyPipelineLayout(getDevice(), pipelineLayout, nullptr);
     sendMessage(Debug, "PipelineVK", "Destroyed pipeline");
+    compiled.reset();
     descriptorSet.reset();
+}
+
+VkPipeline PipelineVK::getPipeline() const
+{
+    return compiled ? compiled->getPipeline() : VK_NULL_HANDLE;
+}
+
+VkPipelineLayout PipelineVK::getPipelineLayout() const
+{
+    return compiled ? compiled->getLayout() : VK_NULL_HANDLE;
 }
 
 std::shared_ptr<PipelineVK> createComputePipeline(const ComputeOperationInstructions& instructions,

@@ -1,7 +1,8 @@
 #pragma once
-// A pipeline layout over one operation's descriptor-set layout and the
-// compute or graphics pipeline built on it. The pipeline keeps its
-// descriptor set alive, so the set outlives every pipeline made with it.
+// The pipeline of one operation's descriptor set: the compiled pipeline of
+// its definition, shared with every other PipelineVK of equal shaders,
+// binding layout and baked state, and the set it binds. The pipeline keeps
+// its descriptor set alive, so the set outlives every pipeline made with it.
 
 #include <memory>
 
@@ -10,6 +11,7 @@
 class TextureOperationInstructions;
 class ComputeOperationInstructions;
 class DescriptorSetVK;
+class CompiledPipelineVK;
 
 class PipelineVK {
 public:
@@ -19,14 +21,14 @@ public:
     PipelineVK(const PipelineVK&) = delete;
     PipelineVK& operator=(const PipelineVK&) = delete;
 
-    VkPipeline getPipeline() const { return pipeline; }
-    VkPipelineLayout getPipelineLayout() const { return pipelineLayout; }
+    VkPipeline getPipeline() const;
+    VkPipelineLayout getPipelineLayout() const;
     const std::shared_ptr<DescriptorSetVK>& getDescriptorSet() const { return descriptorSet; }
-    bool isUsable() const { return pipeline != VK_NULL_HANDLE && pipelineLayout != VK_NULL_HANDLE; }
+    const std::shared_ptr<CompiledPipelineVK>& getCompiled() const { return compiled; }
+    bool isUsable() const { return getPipeline() != VK_NULL_HANDLE && getPipelineLayout() != VK_NULL_HANDLE; }
 
 private:
-    VkPipeline pipeline = VK_NULL_HANDLE;
-    VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;
+    std::shared_ptr<CompiledPipelineVK> compiled;
     std::shared_ptr<DescriptorSetVK> descriptorSet;
 };
 

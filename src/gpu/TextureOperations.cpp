@@ -127,6 +127,11 @@ void recordTextureOperation(std::shared_ptr<CommandBufferVK> commandBuffer,
     }
 
     vkCmdBindPipeline(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline->getPipeline());
+    // The compiled pipeline is shared by outputs of every size.
+    VkViewport viewport{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 1.0f};
+    VkRect2D scissor{{0, 0}, {width, height}};
+    vkCmdSetViewport(cb, 0, 1, &viewport);
+    vkCmdSetScissor(cb, 0, 1, &scissor);
     VkDescriptorSet set = descriptorSet->getDescriptorSet();
     vkCmdBindDescriptorSets(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline->getPipelineLayout(), 0, 1, &set, 0,
                             nullptr);

@@ -7,6 +7,7 @@
 #include "core/Paths.h"
 #include "core/Time.h"
 #include "gpu/CommandBufferVK.h"
+#include "gpu/DeviceMemoryVK.h"
 #include "gpu/InterfaceTexture.h"
 #include "gpu/TextureFormat.h"
 #include "gpu/ToolsVK.h"
@@ -188,7 +189,7 @@ void TextureVK::generalSetup(uint32_t width, uint32_t height, bool mipmapped, Vk
     allocateInfo.allocationSize = requirements.size;
     allocateInfo.memoryTypeIndex =
         ToolsVK::getMemoryType(requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-    result = vkAllocateMemory(getDevice(), &allocateInfo, nullptr, &memory);
+    result = allocateDeviceMemory(allocateInfo, &memory);
     if (result != VK_SUCCESS) {
         memory = VK_NULL_HANDLE;
         return fail("Failed to allocate memory for image on the GPU. Error code: ", result);
@@ -267,8 +268,7 @@ TextureVK::~TextureVK()
     VkDevice device = getDevice();
     if (image != VK_NULL_HANDLE)
         vkDestroyImage(device, image, nullptr);
-    if (memory != VK_NULL_HANDLE)
-        vkFreeMemory(device, memory, nullptr);
+    freeDeviceMemory(memory);
     if (descriptorImageInfo.imageView != VK_NULL_HANDLE)
         vkDestroyImageView(device, descriptorImageInfo.imageView, nullptr);
     if (framebufferView != VK_NULL_HANDLE)
@@ -277,8 +277,7 @@ TextureVK::~TextureVK()
         vkDestroySampler(device, descriptorImageInfo.sampler, nullptr);
     if (stagingBuffer != VK_NULL_HANDLE)
         vkDestroyBuffer(device, stagingBuffer, nullptr);
-    if (stagingMemory != VK_NULL_HANDLE)
-        vkFreeMemory(device, stagingMemory, nullptr);
+    freeDeviceMemory(stagingMemory);
     std::vector<TextureVK*>& live = liveTextureList();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
     sendMessage(Debug, "TextureVK", "Texture destroyed.");
@@ -430,6 +429,11 @@ size_t TextureVK::interfaceDescriptorCount()
     return interfaceDescriptors;
 }
 
+int TextureVK::constructedCount()
+{
+    return textureIdCounter;
+}
+
 void TextureVK::sampleRepeat()
 {
     if (failed || samplerCreateInfo.addressModeU == VK_SAMPLER_ADDRESS_MODE_REPEAT)
@@ -524,7 +528,7 @@ void TextureVK::createStagingBuffer()
     allocateInfo.memoryTypeIndex =
         ToolsVK::getMemoryType(stagingMemoryRequirements.memoryTypeBits,
                                VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
-    result = vkAllocateMemory(getDevice(), &allocateInfo, nullptr, &stagingMemory);
+    result = allocateDeviceMemory(allocateInfo, &stagingMemory);
     if (result != VK_SUCCESS) {
         stagingMemory = VK_NULL_HANDLE;
         sendMessage(ErrorPopup, title,
@@ -534,7 +538,7 @@ void TextureVK::createStagingBuffer()
     result = vkBindBufferMemory(getDevice(), stagingBuffer, stagingMemory, 0);
     if (result != VK_SUCCESS) {
         sendMessage(ErrorPopup, title, "Failed to bind memory to staging buffer. Error code: " + vulkanResultName(result));
-        vkFreeMemory(getDevice(), stagingMemory, nullptr);
+        freeDeviceMemory(stagingMemory);
         stagingMemory = VK_NULL_HANDLE;
     }
 }

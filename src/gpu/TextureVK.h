@@ -57,6 +57,9 @@ public:
     // Interface descriptors held by live textures (the pool they come from
     // is finite).
     static size_t interfaceDescriptorCount();
+    // Textures constructed so far in this process (ids are never reused, so
+    // this is also the latest id).
+    static int constructedCount();
 
     // Switches the sampler to repeat addressing; call before the texture is
     // first sampled or shown.

@@ -1,5 +1,7 @@
 #pragma once
-// A device-local uniform buffer filled once from host bytes.
+// A uniform buffer filled once from host bytes through a host-coherent
+// mapping. A staging copy would wait for the queue at every new uniform
+// value, stalling the CPU behind all the work submitted before it.
 
 #include <cstdint>
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include "core/Hash.h"
 #include "core/Messages.h"
+#include "gpu/CompiledPipelineVK.h"
 #include "gpu/DescriptorSetVK.h"
 #include "gpu/FramebufferVK.h"
 #include "gpu/OperationInstructions.h"
@@ -261,6 +262,7 @@ void clearAllCaches()
     // Pipelines hold descriptor sets and sets hold uniform buffers: let the
     // holders go first.
     pipelineCache().entries.clear();
+    releaseCompiledPipelines();
     descriptorSetCache().entries.clear();
     framebufferCache().entries.clear();
     shaderModuleCache().entries.clear();

@@ -2,7 +2,9 @@
 // Process-wide caches of the Vulkan objects that operations need. Each maps
 // a key built from object ids (and a hash of uniform bytes) to the object,
 // creates it on a miss and, once it holds more entries than its limit,
-// waits for the device and empties itself whole.
+// waits for the device and empties itself whole. Pipeline entries of equal
+// shaders, binding layout and baked state share one compiled pipeline
+// (CompiledPipelineVK), which outlives the entries that use it.
 
 #include <cstdint>
 #include <memory>

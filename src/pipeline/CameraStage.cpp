@@ -9,6 +9,7 @@
 #include "pipeline/ColorOperations.h"
 #include "pipeline/GeneratorOperations.h"
 #include "pipeline/GeometricOperations.h"
+#include "pipeline/InputSignature.h"
 #include "pipeline/RenderTargetPools.h"
 #include "pipeline/TextureRegistries.h"
 
@@ -18,6 +19,13 @@
 std::shared_ptr<TextureVK> cameraLensTexture;
 std::shared_ptr<TextureVK> cameraLensMaskTexture;
 std::shared_ptr<TextureVK> cameraTexture;
+
+namespace {
+
+InputSignature cameraInputs;
+ReusedResult cameraResult;
+
+} // namespace
 
 std::shared_ptr<TextureVK> chooseLensTexture()
 {
@@ -33,11 +41,40 @@ std::shared_ptr<TextureVK> chooseLensTexture()
     return lensTextures[static_cast<size_t>(std::clamp(camera.lensTexturePreset->value, 0, last))];
 }
 
+InputSignature cameraSignature()
+{
+    if (getStageOutputTextures().camera != cameraTexture)
+        return InputSignature().markChanging();
+    return InputSignature().add("Camera").add(cameraInputs);
+}
+
+InputSignature lensMaskSignature()
+{
+    if (getStageOutputTextures().lensMask != cameraLensMaskTexture)
+        return InputSignature().markChanging();
+    return InputSignature().add("Lens Mask").add(cameraInputs);
+}
+
 void runCameraStage()
 {
     const std::shared_ptr<TextureVK> lens = chooseLensTexture();
     const VkFormat format = preferredFormat();
     StageOutputTextures& outputs = getStageOutputTextures();
+
+    InputSignature signature;
+    signature.addParameters(*pipelineParameterManager->camera).addFormat(format);
+    // A replaced lens image may be rewritten in place by its owner.
+    if (pipelineParameterManager->camera->overrideLensTexture->value)
+        signature.markChanging();
+    else
+        signature.addLoadedTexture(lens);
+    cameraInputs = signature;
+    if (cameraResult.holds(signature, {cameraLensMaskTexture, cameraTexture})) {
+        outputs.lensMask = cameraLensMaskTexture;
+        outputs.camera = cameraTexture;
+        return;
+    }
+    cameraResult.forget();
 
     TextureVK::recreateAtMismatch(cameraLensTexture, lens->getWidth(), lens->getHeight(), false, format);
     transformLensTexture(lens, cameraLensTexture);
@@ -63,4 +100,5 @@ void runCameraStage()
     TextureVK::recreateAtMismatch(cameraTexture, lens->getWidth(), lens->getHeight(), true, format);
     distortTexture(opening, cameraTexture, Clip, pipelineParameterManager->camera->effects->cameraCurvature->value);
     outputs.camera = cameraTexture;
+    cameraResult.remember(signature, {cameraLensMaskTexture, cameraTexture});
 }

@@ -16,6 +16,7 @@
 #include "pipeline/ColorOperations.h"
 #include "pipeline/FormatVariants.h"
 #include "pipeline/GeometricOperations.h"
+#include "pipeline/InputSignature.h"
 #include "pipeline/RenderTargetPools.h"
 #include "pipeline/FourierSpectrumOperations.h"
 
@@ -73,7 +74,112 @@ const EmbeddedResource* fftModule(uint32_t size, int stageNumber, int channels, 
 #undef FFT_SPECTRUM_MODULE
 #undef FFT_IMAGE_MODULE
 
+// The transformed kernels of earlier convolutions, by the exact inputs they
+// were made from.
+struct KeptSpectrum {
+    InputSignature key;
+    std::shared_ptr<TextureVK> real;
+    std::shared_ptr<TextureVK> imaginary;
+    uint64_t bytes = 0;
+    uint64_t lastRun = 0;
+    uint64_t generation = 0;
+};
+
+struct KeptSpectra {
+    std::vector<KeptSpectrum> entries;
+    uint64_t run = 0;
+
+    uint64_t bytes() const
+    {
+        uint64_t total = 0;
+        for (const KeptSpectrum& entry : entries)
+            total += entry.bytes;
+        return total;
+    }
+
+    void dropForgotten()
+    {
+        const uint64_t generation = reusedResultsGeneration();
+        std::erase_if(entries, [generation](const KeptSpectrum& entry) { return entry.generation != generation; });
+    }
+
+    KeptSpectrum* find(const InputSignature& key)
+    {
+        dropForgotten();
+        for (KeptSpectrum& entry : entries) {
+            if (entry.key.matches(key)) {
+                entry.lastRun = run;
+                return &entry;
+            }
+        }
+        return nullptr;
+    }
+
+    // A new entry with room for a spectrum of that size, or null when the
+    // spectra of the current run fill the budget.
+    KeptSpectrum* make(const InputSignature& key, int size)
+    {
+        const uint64_t needed = 2ull * static_cast<uint64_t>(size) * static_cast<uint64_t>(size) * 16ull;
+        if (needed > kernelSpectrumBudget)
+            return nullptr;
+        while (bytes() + needed > kernelSpectrumBudget) {
+            auto oldest = entries.end();
+            for (auto entry = entries.begin(); entry != entries.end(); ++entry)
+                if (entry->lastRun != run && (oldest == entries.end() || entry->lastRun < oldest->lastRun))
+                    oldest = entry;
+            if (oldest == entries.end())
+                return nullptr;
+            entries.erase(oldest);
+        }
+        KeptSpectrum entry;
+        entry.key = key;
+        entry.real = makeTexture(static_cast<uint32_t>(size), static_cast<uint32_t>(size), false,
+                                 VK_FORMAT_R32G32B32A32_SFLOAT);
+        entry.imaginary = makeTexture(static_cast<uint32_t>(size), static_cast<uint32_t>(size), false,
+                                      VK_FORMAT_R32G32B32A32_SFLOAT);
+        if (entry.real->isFailed() || entry.imaginary->isFailed())
+            return nullptr;
+        entry.real->setTag("Kept Kernel Spectrum - Real");
+        entry.imaginary->setTag("Kept Kernel Spectrum - Imaginary");
+        entry.real->fixTexture();
+        entry.imaginary->fixTexture();
+        entry.bytes = needed;
+        entry.lastRun = run;
+        entry.generation = reusedResultsGeneration();
+        entries.push_back(std::move(entry));
+        return &entries.back();
+    }
+};
+
+KeptSpectra& keptSpectra()
+{
+    static KeptSpectra spectra;
+    return spectra;
+}
+
 } // namespace
+
+void beginKernelSpectrumRun()
+{
+    ++keptSpectra().run;
+}
+
+size_t keptKernelSpectrumCount()
+{
+    keptSpectra().dropForgotten();
+    return keptSpectra().entries.size();
+}
+
+uint64_t keptKernelSpectrumBytes()
+{
+    keptSpectra().dropForgotten();
+    return keptSpectra().bytes();
+}
+
+void dropKeptKernelSpectra()
+{
+    keptSpectra().entries.clear();
+}
 
 struct FftUniforms {
     int32_t textureSize;
@@ -168,7 +274,8 @@ int convolutionSize(int baseWidth, int baseHeight, int applyPreventTiling)
 }
 
 void convolve(std::shared_ptr<TextureVK> base, std::shared_ptr<TextureVK> kernel, std::shared_ptr<TextureVK> output,
-              int channels, float kernelSizeX, float kernelSizeY, int extension, int applyPreventTiling)
+              int channels, float kernelSizeX, float kernelSizeY, int extension, int applyPreventTiling,
+              const InputSignature* kernelSignature)
 {
     const char* title = "Convolution";
     if (!base || !kernel || !output) {
@@ -200,22 +307,52 @@ void convolve(std::shared_ptr<TextureVK> base, std::shared_ptr<TextureVK> kernel
     placeInsideTexture(base, padded, extension);
     fftForward(padded, collection->baseReal, collection->baseImaginary, channels);
 
+    // Requested even when a kept spectrum makes them unneeded, so that the
+    // pool hands out the same textures either way.
     auto scaledKernel = pairs.getTexture(size, size, true);
+    auto preparedKernel = pairs.getTexture(size, size, false);
     const float kernelScale = std::max(static_cast<float>(base->getHeight()) / static_cast<float>(size),
                                        static_cast<float>(base->getWidth()) / static_cast<float>(size));
-    transformTextureAffine(kernel, glm::scale(glm::mat4(1.0f), glm::vec3(kernelScale, kernelScale, 1.0f)),
-                           scaledKernel);
-
-    auto preparedKernel = pairs.getTexture(size, size, false);
     const float inverseArea = static_cast<float>(1.0 / (static_cast<double>(size) * static_cast<double>(size)));
     const float brightnessFactor = static_cast<float>(
         static_cast<double>(inverseArea * 3400000.0f) /
         (static_cast<double>(kernelScale) * static_cast<double>(kernelScale)));
-    manipulateKernel(scaledKernel, preparedKernel, kernelSizeX, kernelSizeY, brightnessFactor);
-    fftForward(preparedKernel, collection->kernelReal, collection->kernelImaginary, channels);
 
-    multiplySpectrums(collection->baseReal, collection->kernelReal, collection->baseImaginary,
-                      collection->kernelImaginary, channels);
+    std::shared_ptr<TextureVK> kernelReal = collection->kernelReal;
+    std::shared_ptr<TextureVK> kernelImaginary = collection->kernelImaginary;
+    bool transformed = false;
+    if (kernelSignature) {
+        InputSignature key;
+        key.add("Kernel Spectrum")
+            .add(*kernelSignature)
+            .addTextureShape(kernel)
+            .add(static_cast<int32_t>(size))
+            .add(kernelScale)
+            .add(kernelSizeX)
+            .add(kernelSizeY)
+            .add(brightnessFactor)
+            .add(static_cast<int32_t>(channels))
+            .addFormat(scaledKernel->getFormat())
+            .addFormat(preparedKernel->getFormat());
+        if (KeptSpectrum* kept = keptSpectra().find(key)) {
+            kernelReal = kept->real;
+            kernelImaginary = kept->imaginary;
+            transformed = true;
+        } else if (!key.isChanging()) {
+            if (KeptSpectrum* made = keptSpectra().make(key, size)) {
+                kernelReal = made->real;
+                kernelImaginary = made->imaginary;
+            }
+        }
+    }
+    if (!transformed) {
+        transformTextureAffine(kernel, glm::scale(glm::mat4(1.0f), glm::vec3(kernelScale, kernelScale, 1.0f)),
+                               scaledKernel);
+        manipulateKernel(scaledKernel, preparedKernel, kernelSizeX, kernelSizeY, brightnessFactor);
+        fftForward(preparedKernel, kernelReal, kernelImaginary, channels);
+    }
+
+    multiplySpectrums(collection->baseReal, kernelReal, collection->baseImaginary, kernelImaginary, channels);
 
     auto result = pairs.getTexture(size, size, false);
     fftInverse(collection->baseReal, collection->baseImaginary, result, channels);

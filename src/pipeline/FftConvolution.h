@@ -11,9 +11,12 @@
 // and the inverse writes alpha 1 and scales by 1 / N per axis, so forward
 // then inverse gives back the image.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+class InputSignature;
 class TextureVK;
 
 // The largest edge length the transform handles.
@@ -43,5 +46,25 @@ int convolutionSize(int baseWidth, int baseHeight, int applyPreventTiling);
 // copied to green and blue. Base, kernel and output must be textures of their
 // own (not from the pair pool). A working size above maxFftSize is reported,
 // and the output is then cleared instead.
+//
+// With a `kernelSignature` (the inputs the kernel's contents were made
+// from) the kernel's spectrum is kept, and a later convolution with a kernel
+// of the same signature, shape, working size, kernel size, channel count and
+// working format multiplies by the kept spectrum instead of transforming the
+// kernel again. Without one the kernel is always transformed.
 void convolve(std::shared_ptr<TextureVK> base, std::shared_ptr<TextureVK> kernel, std::shared_ptr<TextureVK> output,
-              int channels, float kernelSizeX, float kernelSizeY, int extension, int applyPreventTiling);
+              int channels, float kernelSizeX, float kernelSizeY, int extension, int applyPreventTiling,
+              const InputSignature* kernelSignature = nullptr);
+
+// The kept kernel spectra take at most this much device memory; a spectrum
+// that finds no room (after giving way to spectra unused in the current run)
+// is transformed in the working textures as without a signature.
+constexpr uint64_t kernelSpectrumBudget = 256ull << 20;
+
+// Marks the start of a pipeline run: spectra not used since then may give
+// way to new ones.
+void beginKernelSpectrumRun();
+// The kept spectra: their count and the bytes of their textures.
+size_t keptKernelSpectrumCount();
+uint64_t keptKernelSpectrumBytes();
+void dropKeptKernelSpectra();

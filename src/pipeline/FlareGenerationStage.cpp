@@ -1,6 +1,7 @@
 #include "pipeline/FlareGenerationStage.h"
 
 #include "core/Enumerations.h"
+#include "pipeline/CameraStage.h"
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanContext.h"
 #include "parameters/ParameterManagers.h"
@@ -9,6 +10,7 @@
 #include "pipeline/FftConvolution.h"
 #include "pipeline/GeneratorOperations.h"
 #include "pipeline/GeometricOperations.h"
+#include "pipeline/InputSignature.h"
 #include "pipeline/RenderTargetPools.h"
 #include "pipeline/FourierSpectrumOperations.h"
 #include "pipeline/TextureRegistries.h"
@@ -16,6 +18,20 @@
 #include <algorithm>
 
 std::shared_ptr<TextureVK> flareTexture;
+
+namespace {
+
+InputSignature flareInputs;
+ReusedResult flareResult;
+
+} // namespace
+
+InputSignature flareSignature()
+{
+    if (getStageOutputTextures().flare != flareTexture)
+        return InputSignature().markChanging();
+    return InputSignature().add("Flare").add(flareInputs);
+}
 
 int spectrumSize(unsigned cameraWidth, unsigned cameraHeight)
 {
@@ -37,6 +53,15 @@ void runFlareGenerationStage()
     const std::shared_ptr<TextureVK> camera = outputs.camera;
     const int side = spectrumSize(camera->getWidth(), camera->getHeight());
     const VkFormat format = preferredFormat();
+
+    InputSignature signature;
+    signature.add(cameraSignature()).addTextureShape(camera).addParameters(parameters).addFormat(format);
+    flareInputs = signature;
+    if (flareResult.holds(signature, {flareTexture, outputs.colorPalette})) {
+        outputs.flare = flareTexture;
+        return;
+    }
+    flareResult.forget();
     TexturePairHandler& pairs = getTexturePairHandler();
     auto nextPairTexture = [&pairs, side] { return pairs.getPair(side, side, false)->swap(); };
 
@@ -65,4 +90,5 @@ void runFlareGenerationStage()
     TextureVK::recreateAtMismatch(flareTexture, static_cast<uint32_t>(side), static_cast<uint32_t>(side), true, format);
     discometry(colored, flareTexture);
     outputs.flare = flareTexture;
+    flareResult.remember(signature, {flareTexture, outputs.colorPalette});
 }

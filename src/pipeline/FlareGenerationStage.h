@@ -3,6 +3,7 @@
 
 #include <memory>
 
+class InputSignature;
 class TextureVK;
 
 // The stage's result, square, with mip levels.
@@ -15,4 +16,11 @@ constexpr unsigned minimumSpectrumSize = 256;
 // a power of two that holds both sides, at least minimumSpectrumSize.
 int spectrumSize(unsigned cameraWidth, unsigned cameraHeight);
 
+// Runs the stage, or republishes the kept flare when its inputs (the camera
+// image's, the flare parameters, the working format) are those it was made
+// from.
 void runFlareGenerationStage();
+
+// The inputs of the published flare; changing when the slot holds the
+// replaced flare image or any texture not this stage's own.
+InputSignature flareSignature();

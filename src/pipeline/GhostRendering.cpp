@@ -6,12 +6,15 @@
 #include "gpu/VulkanContext.h"
 #include "parameters/Ghost.h"
 #include "parameters/ParameterManagers.h"
+#include "pipeline/CameraStage.h"
 #include "pipeline/ColorOperations.h"
 #include "pipeline/DispersionOperations.h"
 #include "pipeline/FftConvolution.h"
 #include "pipeline/FlaremapStage.h"
 #include "pipeline/GeometricOperations.h"
 #include "pipeline/GhostOperations.h"
+#include "pipeline/GhostsStage.h"
+#include "pipeline/InputSignature.h"
 #include "pipeline/RenderTargetPools.h"
 #include "pipeline/TextureRegistries.h"
 
@@ -68,8 +71,9 @@ std::shared_ptr<TextureVK> applyDynamicMask(const Ghost& ghost, std::shared_ptr<
 
     const LinkedPair<float> maskSize = ghost.dynamicMaskSize->value;
     TextureVK::recreateAtTextureSize(dynamicMaskConvolvedTexture, dynamicMaskScaledTexture, false, format);
+    const InputSignature maskSignature = lensMaskSignature();
     convolve(dynamicMaskScaledTexture, getStageOutputTextures().lensMask, dynamicMaskConvolvedTexture, 1,
-             maskSize.first / grow, maskSize.second / grow, clipExtension, 1);
+             maskSize.first / grow, maskSize.second / grow, clipExtension, 1, &maskSignature);
 
     std::shared_ptr<TextureVK> enlarged = pairs.getTextureLike(dynamicMaskConvolvedTexture, false);
     transformTextureAffine(dynamicMaskConvolvedTexture, glm::scale(glm::mat4(1.0f), glm::vec3(grow, grow, 1.0f)),
@@ -144,10 +148,19 @@ void renderGhost(const Ghost& ghost)
     current = ghostBaseTexture;
 
     std::shared_ptr<TextureVK> kernel = getStageOutputTextures().ghostKernel;
+    InputSignature kernelSignature = ghostKernelSignature();
     if (ghost.applyGradient->value) {
         TextureVK::recreateAtTextureSize(ghostGradientKernel, kernel, false, format);
         applyGradient(kernel, ghostGradientKernel, ghost);
         kernel = ghostGradientKernel;
+        InputSignature gradient;
+        gradient.add("Ghost Gradient").add(kernelSignature).addFormat(format);
+        for (const ParameterVariant& parameter :
+             {ParameterVariant(ghost.gradientType), ParameterVariant(ghost.gradientCenter),
+              ParameterVariant(ghost.gradientLength), ParameterVariant(ghost.gradientRotation),
+              ParameterVariant(ghost.invertGradient), ParameterVariant(ghost.gradientStrength)})
+            gradient.addParameter(parameter);
+        kernelSignature = gradient;
     }
 
     // A NaN variation counts as colour, as any value other than 0 does.
@@ -157,10 +170,10 @@ void renderGhost(const Ghost& ghost)
     const LinkedPair<float> dimensions = ghost.dimensions->value;
     if (ghost.polar->value)
         convolvePolar(current, kernel, ghostConvolvedTexture, channels, dimensions.first, dimensions.second,
-                      ghost.polarStretching->value, clipExtension);
+                      ghost.polarStretching->value, clipExtension, &kernelSignature);
     else
         convolve(current, kernel, ghostConvolvedTexture, channels, dimensions.first, dimensions.second,
-                 clipExtension, 1);
+                 clipExtension, 1, &kernelSignature);
     current = ghostConvolvedTexture;
 
     TextureVK::recreateAtTextureSize(ghostUndistortedTexture, current, false, format);
@@ -241,7 +254,7 @@ void generateMultiFlaremap(std::shared_ptr<TextureVK> input, std::shared_ptr<Tex
 
 void convolvePolar(std::shared_ptr<TextureVK> base, std::shared_ptr<TextureVK> kernel,
                    std::shared_ptr<TextureVK> output, int channels, float kernelSizeX, float kernelSizeY,
-                   float stretching, int extension)
+                   float stretching, int extension, const InputSignature* kernelSignature)
 {
     TexturePairHandler& pairs = getTexturePairHandler();
     if (pairs.isPooledTexture(base))
@@ -278,7 +291,8 @@ void convolvePolar(std::shared_ptr<TextureVK> base, std::shared_ptr<TextureVK> k
         normalizeBrightness(polarTexture, getTextureEnergy(base));
 
     TextureVK::recreateAtTextureSize(polarConvolvedTexture, polarTexture, false, format);
-    convolve(polarTexture, kernel, polarConvolvedTexture, channels, kernelSizeX, kernelSizeY, extension, 0);
+    convolve(polarTexture, kernel, polarConvolvedTexture, channels, kernelSizeX, kernelSizeY, extension, 0,
+             kernelSignature);
 
     std::shared_ptr<TextureVK> back = pairs.getTextureLike(current, false);
     polarConvolvedTexture->sampleRepeat();

@@ -10,6 +10,7 @@
 #include <memory>
 
 class Ghost;
+class InputSignature;
 class TextureVK;
 
 // The target energy of the ghost being rendered while "Advanced Deflicker"
@@ -24,10 +25,11 @@ void generateMultiFlaremap(std::shared_ptr<TextureVK> input, std::shared_ptr<Tex
 
 // Like the plain convolution, but around the image centre: the base goes to
 // polar coordinates, is convolved there and comes back. Base, kernel and
-// output must not be pooled textures.
+// output must not be pooled textures. The kernel's signature, when given,
+// lets the convolution keep the kernel's spectrum.
 void convolvePolar(std::shared_ptr<TextureVK> base, std::shared_ptr<TextureVK> kernel,
                    std::shared_ptr<TextureVK> output, int channels, float kernelSizeX, float kernelSizeY,
-                   float stretching, int extension);
+                   float stretching, int extension, const InputSignature* kernelSignature = nullptr);
 
 // Where and how bright one scattered copy of a multi ghost is drawn: the
 // flaremap scaled by `scale` about the centre (negative: through it), tinted

@@ -9,10 +9,12 @@
 #include "parameters/GhostGroup.h"
 #include "parameters/ParameterManagers.h"
 #include "persistence/Templates.h"
+#include "pipeline/CameraStage.h"
 #include "pipeline/ColorOperations.h"
 #include "pipeline/FftConvolution.h"
 #include "pipeline/GeneratorOperations.h"
 #include "pipeline/GhostRendering.h"
+#include "pipeline/InputSignature.h"
 #include "pipeline/TextureRegistries.h"
 
 #include <memory>
@@ -29,6 +31,9 @@ std::shared_ptr<TextureVK> ghostKernelTexture;
 std::shared_ptr<TextureVK> ghostFlaremapTexture;
 std::shared_ptr<TextureVK> ghostsSumTexture;
 
+InputSignature ghostKernelInputs;
+ReusedResult ghostKernelResult;
+
 bool ghostPresetsPanelOpen()
 {
     auto& panels = getAppState().openPanels;
@@ -38,11 +43,31 @@ bool ghostPresetsPanelOpen()
 
 } // namespace
 
+InputSignature ghostKernelSignature()
+{
+    if (getStageOutputTextures().ghostKernel != ghostKernelTexture)
+        return InputSignature().markChanging();
+    return InputSignature().add("Ghost Kernel").add(ghostKernelInputs);
+}
+
 void prepareGhostFlaremap()
 {
     const auto& texture = *pipelineParameterManager->ghosts->texture;
     const VkFormat format = preferredFormat();
     StageOutputTextures& outputs = getStageOutputTextures();
+
+    InputSignature signature;
+    signature.add(cameraSignature())
+        .addTextureShape(outputs.camera)
+        .addParameters(texture)
+        .add(pipelineParameterManager->preventTiling->value)
+        .addFormat(format);
+    ghostKernelInputs = signature;
+    if (ghostKernelResult.holds(signature, {ghostKernelTexture})) {
+        outputs.ghostKernel = ghostKernelTexture;
+        return;
+    }
+    ghostKernelResult.forget();
 
     TextureVK::recreateAtMismatch(chirpKernelTexture, 1024, 1024, false, format);
     generateChirpKernel(chirpKernelTexture);
@@ -61,6 +86,7 @@ void prepareGhostFlaremap()
     TextureVK::recreateAtTextureSize(ghostKernelTexture, ghostKernelConvolved, false, format);
     changeBrightness(ghostKernelConvolved, ghostKernelTexture, brightness);
     outputs.ghostKernel = ghostKernelTexture;
+    ghostKernelResult.remember(signature, {ghostKernelTexture});
 }
 
 void runGhostsStage()

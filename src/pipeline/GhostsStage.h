@@ -4,9 +4,17 @@
 
 #include <cstdint>
 
+class InputSignature;
+
 // Builds the ghost kernel (the camera image defocused by a chirp kernel) and
-// publishes it.
+// publishes it; republishes the kept one when its inputs (the camera
+// image's, the ghost texture parameters, "Prevent Tiling", the working
+// format) are those it was made from.
 void prepareGhostFlaremap();
+
+// The inputs of the published ghost kernel; changing when the slot holds a
+// texture not made by prepareGhostFlaremap.
+InputSignature ghostKernelSignature();
 
 void runGhostsStage();
 

@@ -7,8 +7,10 @@
 #include "parameters/ParameterManagers.h"
 #include "pipeline/ColorOperations.h"
 #include "pipeline/FftConvolution.h"
+#include "pipeline/FlareGenerationStage.h"
 #include "pipeline/FlaremapStage.h"
 #include "pipeline/GeometricOperations.h"
+#include "pipeline/InputSignature.h"
 #include "pipeline/RenderTargetPools.h"
 #include "pipeline/TextureRegistries.h"
 
@@ -52,8 +54,9 @@ void runGlowStage()
 
     TextureVK::recreateAtTextureSize(glowConvolvedTexture, glowInputTexture, false, format);
     const LinkedPair<float> scale = parameters.glowScale->value;
+    const InputSignature kernelSignature = flareSignature();
     convolve(glowInputTexture, outputs.flare, glowConvolvedTexture, 3, scale.first, scale.second,
-             parameters.glowExtensionType->value, 1);
+             parameters.glowExtensionType->value, 1, &kernelSignature);
 
     TextureVK::recreateAtTextureSize(glowTexture, glowConvolvedTexture, false, format);
     undistortTexture(glowConvolvedTexture, glowTexture, parameters.glowDistortion->value);

@@ -11,6 +11,7 @@
 #include "pipeline/FftConvolution.h"
 #include "pipeline/GeneratorOperations.h"
 #include "pipeline/GeometricOperations.h"
+#include "pipeline/InputSignature.h"
 #include "pipeline/RenderTargetPools.h"
 #include "pipeline/TextureRegistries.h"
 
@@ -22,6 +23,12 @@ std::shared_ptr<TextureVK> lensDirtDistortedTexture;
 std::shared_ptr<TextureVK> lensDirtConvolvedTexture;
 std::shared_ptr<TextureVK> lensDirtDefocusTexture;
 
+namespace {
+
+ReusedResult lensDirtResult;
+
+} // namespace
+
 float lensDirtDefocusBrightness(float scaleX, float scaleY)
 {
     const float reciprocal = 1.0f / (scaleY * scaleX);
@@ -32,6 +39,27 @@ void runLensDirtGeneratorStage()
 {
     const PipelineParameterManager::LensDirt::Generator& parameters = *pipelineParameterManager->lensDirt->generator;
     StageOutputTextures& outputs = getStageOutputTextures();
+    const VkFormat format = preferredFormat();
+
+    // The particles cost most of a render; they depend on nothing but these.
+    InputSignature signature;
+    signature.addParameters(parameters)
+        .add(pipelineParameterManager->projectResolution->value)
+        .addFormat(format);
+    if (parameters.overrideLensDirt->value) {
+        // A replaced dirt image may be rewritten in place by its owner.
+        signature.markChanging();
+    } else {
+        const std::vector<std::shared_ptr<TextureVK>>& smudgeTextures = getSmudgeTextures();
+        signature.add(static_cast<uint64_t>(smudgeTextures.size()));
+        for (const std::shared_ptr<TextureVK>& texture : smudgeTextures)
+            signature.addLoadedTexture(texture);
+    }
+    if (lensDirtResult.holds(signature, {lensDirtTexture})) {
+        outputs.lensDirt = lensDirtTexture;
+        return;
+    }
+    lensDirtResult.forget();
 
     std::shared_ptr<TextureVK> dirt;
     if (parameters.overrideLensDirt->value) {
@@ -65,9 +93,10 @@ void runLensDirtGeneratorStage()
         dirt = dustLayer;
     }
 
-    TextureVK::recreateAtProjectResolution(lensDirtTexture, true, preferredFormat());
+    TextureVK::recreateAtProjectResolution(lensDirtTexture, true, format);
     undistortTexture(dirt, lensDirtTexture, parameters.lensDirtBending->value);
     outputs.lensDirt = lensDirtTexture;
+    lensDirtResult.remember(signature, {lensDirtTexture});
 }
 
 void runLensDirtDefocusStage()

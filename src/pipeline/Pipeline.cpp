@@ -7,6 +7,7 @@
 #include "parameters/ParameterManagers.h"
 #include "pipeline/CameraStage.h"
 #include "pipeline/CompositeStage.h"
+#include "pipeline/FftConvolution.h"
 #include "pipeline/FlareGenerationStage.h"
 #include "pipeline/FlaremapStage.h"
 #include "pipeline/GhostsStage.h"
@@ -48,8 +49,12 @@ std::vector<int> stagesOfOutputSelection(int outputSelection)
 
 namespace {
 
+StageObserver stageObserver;
+
 void runStage(int stage)
 {
+    if (stageObserver)
+        stageObserver(stage, true);
     switch (stage) {
     case StageCamera:
         runCameraStage();
@@ -77,9 +82,16 @@ void runStage(int stage)
         // The background is an input texture, not a stage of its own.
         break;
     }
+    if (stageObserver)
+        stageObserver(stage, false);
 }
 
 } // namespace
+
+void setStageObserver(StageObserver observer)
+{
+    stageObserver = std::move(observer);
+}
 
 void runPipeline()
 {
@@ -101,6 +113,7 @@ void runPipeline()
     state.executedStages.insert(state.executedStages.end(), stages.begin(), stages.end());
 
     const auto start = std::chrono::steady_clock::now();
+    beginKernelSpectrumRun();
     for (int stage = StageCamera; stage <= StageComposite; ++stage) {
         if (std::find(state.executedStages.begin(), state.executedStages.end(), stage) != state.executedStages.end())
             runStage(stage);

@@ -1,6 +1,7 @@
 #pragma once
 // The one entry point that renders: runs the stages the selected output needs.
 
+#include <functional>
 #include <vector>
 
 // The stage numbers (GlimmerdromeStage values) that one "Output Selection"
@@ -12,3 +13,8 @@ std::vector<int> stagesOfOutputSelection(int outputSelection);
 // of the run's GPU work, the pruning of ghost textures, the clearing of the
 // request and the run's duration in whole milliseconds.
 void runPipeline();
+
+// Called with the stage number before (starting) and after each stage a run
+// executes, for measuring tools; none by default.
+using StageObserver = std::function<void(int stage, bool starting)>;
+void setStageObserver(StageObserver observer);
