@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets, makes their seed inputs, and runs the targets, one
 # worker each, for a bounded time or number of executions.
-#   tools/fuzz/run.sh [seconds per target] [target...]
+#   tools/fuzz/run.sh [seconds per target] [target[:executions]...]
 # Targets: image mesh ghost ghostgroup ghostgrouptext parameter value project
-# preferences (default: all).
+# preferences (default: all). A target given as name:N stops after N
+# executions (the time limit still applies; give 0 s for none).
 #   FUZZ_BUILD     build folder (default build-fuzz)
-#   FUZZ_RUNS      stop each target after this many executions instead
-#                  (the time limit still applies; give 0 s for none)
+#   FUZZ_RUNS      the execution limit of targets given without one
 #   FUZZ_PARALLEL  targets run at once (default 1), each under nice -n 19
 #   JOBS           the build's parallelism
 # Corpora stay in <build>/corpus/<target>, so runs add up. Crashing inputs
@@ -33,13 +33,16 @@ rm -rf "$seeds"
 
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-limits=(-max_total_time="$seconds")
-if [ -n "${FUZZ_RUNS:-}" ]; then
-  limits+=(-runs="$FUZZ_RUNS")
-fi
-
 fuzzTarget() {
-  local target=$1
+  local target=${1%%:*}
+  local limits=(-max_total_time="$seconds")
+  local runs=${FUZZ_RUNS:-}
+  if [ "$target" != "$1" ]; then
+    runs=${1#*:}
+  fi
+  if [ -n "$runs" ]; then
+    limits+=(-runs="$runs")
+  fi
   local corpus=$build/corpus/$target
   local findings=$build/findings/$target
   mkdir -p "$corpus" "$findings"
@@ -55,9 +58,11 @@ fuzzTarget() {
   if [ "$target" = mesh ]; then
     length=4096
   fi
-  # stdout carries the program's own messages: closed for speed.
+  # stdout carries the program's own messages: closed for speed. The
+  # timeout is generous: a fuzzer at the lowest priority on a busy machine
+  # can wait seconds for the processor, and a real hang never ends.
   nice -n 19 "$build/fuzz_$target" "$corpus" "$seeds/$target" -dict="$dictionary" \
-    "${limits[@]}" -timeout=10 -rss_limit_mb=2048 -max_len="$length" \
+    "${limits[@]}" -timeout=60 -rss_limit_mb=2048 -max_len="$length" \
     -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$findings/" \
     2>"$build/$target.log" && echo 0 >"$build/$target.status" || echo $? >"$build/$target.status"
 }
@@ -68,17 +73,18 @@ report() {
   grep -E "stat::number_of_executed_units|stat::peak_rss_mb|SUMMARY|ERROR|DONE" "$build/$target.log" || true
 }
 
-for target in "${targets[@]}"; do
+for given in "${targets[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do
     wait -n || true
   done
-  echo "== $target: started"
-  rm -f "$build/$target.status"
-  fuzzTarget "$target" &
+  echo "== $given: started"
+  rm -f "$build/${given%%:*}.status"
+  fuzzTarget "$given" &
 done
 wait
 status=0
-for target in "${targets[@]}"; do
+for given in "${targets[@]}"; do
+  target=${given%%:*}
   report "$target"
   [ "$(cat "$build/$target.status" 2>/dev/null)" = 0 ] || status=1
 done
