@@ -114,7 +114,8 @@ bool hasStallingHdrRun(const uint8_t* data, size_t size)
     size_t at = 0;
     const auto atEnd = [&] { return at >= size; };
     const auto get8 = [&]() -> int { return at < size ? data[at++] : 0; };
-    // A line, as the decoder cuts it: at most 1023 characters kept.
+    // A line, as the decoder cuts it: at most 1023 characters kept, and
+    // compared as a C string, so that it ends at its first zero byte.
     const auto token = [&] {
         std::string text;
         int c = get8();
@@ -127,6 +128,8 @@ bool hasStallingHdrRun(const uint8_t* data, size_t size)
             }
             c = get8();
         }
+        if (const size_t zero = text.find('\0'); zero != std::string::npos)
+            text.resize(zero);
         return text;
     };
 
