@@ -33,6 +33,8 @@ rm -rf "$seeds"
 
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# The same leak suppressions as the sanitizer suite: system libraries only.
+export LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0"
 fuzzTarget() {
   local target=${1%%:*}
   local limits=(-max_total_time="$seconds")
