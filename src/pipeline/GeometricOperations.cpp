@@ -81,7 +81,9 @@ bool drawWithRatios(const char* name, std::shared_ptr<TextureVK> input, std::sha
     instructions.fragmentShader = copyShaderFor(output);
     instructions.vertexUniformData = &uniforms;
     instructions.vertexUniformDataSize = sizeof(uniforms);
-    instructions.clearOutput = true;
+    // A square at least as large as the output on both axes writes every
+    // texel without blending: clearing first would only be overwritten.
+    instructions.clearOutput = !(ratios.widthRatio >= 1.0f && ratios.heightRatio >= 1.0f);
     return executeTextureOperation(instructions);
 }
 
