@@ -107,7 +107,7 @@ void ghostFile(const uint8_t* data, size_t size)
     resetState();
     writeFile(ghostsPresetsDirectory / "input.json", data, size);
     auto ghost = std::make_shared<Ghost>("Ghost");
-    loadGhostFromFile(ghost, "input");
+    loadGhostFromFile(ghost, "input.json");
     Json back;
     ghostToJson(*ghost, back);
 }
@@ -117,7 +117,7 @@ void ghostGroupFile(const uint8_t* data, size_t size)
     resetState();
     writeFile(ghostGroupsPresetsDirectory / "input.json", data, size);
     auto group = std::make_shared<GhostGroup>("Group");
-    loadGhostGroupFromFile(group, "input");
+    loadGhostGroupFromFile(group, "input.json");
     Json back;
     ghostGroupToJson(*group, back);
 }

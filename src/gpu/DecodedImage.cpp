@@ -114,7 +114,8 @@ bool hasStallingHdrRun(const uint8_t* data, size_t size)
     size_t at = 0;
     const auto atEnd = [&] { return at >= size; };
     const auto get8 = [&]() -> int { return at < size ? data[at++] : 0; };
-    // A line, as the decoder cuts it: at most 1023 characters kept.
+    // A line, as the decoder cuts it: at most 1023 characters kept, and
+    // compared as a C string, so that it ends at its first zero byte.
     const auto token = [&] {
         std::string text;
         int c = get8();
@@ -127,6 +128,8 @@ bool hasStallingHdrRun(const uint8_t* data, size_t size)
             }
             c = get8();
         }
+        if (const size_t zero = text.find('\0'); zero != std::string::npos)
+            text.resize(zero);
         return text;
     };
 
@@ -209,6 +212,13 @@ bool hasOverlongPngDataChunk(const uint8_t* data, size_t size)
     return false;
 }
 
+// The decoder's own reason for the last failure on this thread.
+std::string decoderProblem()
+{
+    const char* reason = stbi_failure_reason();
+    return std::string("the decoder could not read it (") + (reason ? reason : "no reason given") + ")";
+}
+
 bool refuseLarge(DecodedImage& image, int width, int height, const ImageSizeLimit& limit)
 {
     image.problem = imageSizeProblem(width, height, limit);
@@ -227,6 +237,7 @@ DecodedImage decodeImageFile(const std::filesystem::path& file, DecodedPixelType
     if (!std::filesystem::is_regular_file(file, error)) {
         DecodedImage image;
         image.type = type;
+        image.problem = "not a regular file";
         return image;
     }
     std::ifstream in(file, std::ios::binary);
@@ -238,16 +249,27 @@ DecodedImage decodeImageMemory(const void* data, size_t size, DecodedPixelType t
 {
     DecodedImage image;
     image.type = type;
-    if (data == nullptr || size == 0 || size > static_cast<size_t>(INT_MAX))
-        return image;
+    const auto refuse = [&image](std::string problem) {
+        image.problem = std::move(problem);
+        return std::move(image);
+    };
+    if (data == nullptr || size == 0)
+        return refuse("the file is empty");
+    if (size > static_cast<size_t>(INT_MAX))
+        return refuse("the file is larger than the decoder reads (2 GiB)");
     const auto* bytes = static_cast<const stbi_uc*>(data);
     const int length = static_cast<int>(size);
+    if (hasOversizedHuffmanTable(bytes, size))
+        return refuse("damaged JPEG: a Huffman table holds more than 256 codes");
+    if (hasStallingHdrRun(bytes, size))
+        return refuse("damaged Radiance file: a scanline run has a length of 0");
+    if (hasOverlongPngDataChunk(bytes, size))
+        return refuse("damaged PNG: a data chunk is longer than the rest of the file");
     int width = 0;
     int height = 0;
     int channels = 0;
-    if (hasOversizedHuffmanTable(bytes, size) || hasStallingHdrRun(bytes, size) || hasOverlongPngDataChunk(bytes, size) ||
-        !stbi_info_from_memory(bytes, length, &width, &height, &channels))
-        return image;
+    if (!stbi_info_from_memory(bytes, length, &width, &height, &channels))
+        return refuse(decoderProblem());
     if (refuseLarge(image, width, height, limit))
         return image;
 
@@ -258,5 +280,7 @@ DecodedImage decodeImageMemory(const void* data, size_t size, DecodedPixelType t
         pixels = stbi_loadf_from_memory(bytes, length, &width, &height, &channels, 4);
     else
         pixels = stbi_load_from_memory(bytes, length, &width, &height, &channels, 4);
+    if (!pixels)
+        return refuse(decoderProblem());
     return finish(std::move(image), pixels, width, height, limit);
 }

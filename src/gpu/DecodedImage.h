@@ -25,7 +25,8 @@ struct DecodedImage {
     };
 
     ImageDecodeStatus status = ImageDecodeStatus::Unreadable;
-    // Why a TooLarge image was refused: "<w> x <h> pixels, ...".
+    // Why the image was refused: for TooLarge "<w> x <h> pixels, ...", for
+    // Unreadable what was wrong with the file.
     std::string problem;
     int width = 0;
     int height = 0;

@@ -20,10 +20,12 @@ namespace {
 int textureIdCounter = 0;
 size_t interfaceDescriptors = 0;
 
+// Never destroyed: textures held by globals of other files are destroyed at
+// exit after any static of this one, and take themselves off the list then.
 std::vector<TextureVK*>& liveTextureList()
 {
-    static std::vector<TextureVK*> textures;
-    return textures;
+    static auto* textures = new std::vector<TextureVK*>();
+    return *textures;
 }
 
 std::string decimal(VkFormat format)

@@ -69,6 +69,8 @@ void main()
     for (int slot = 0; slot < 4; ++slot)
         shifts[slot] = slot < count ? normalize(d[slot]) : vec2(0.0);
     // A type without directions (radial or unknown) draws one copy per t.
+    // Only the copies used are visited: a CPU device runs a skipped one's
+    // work all the same.
     int copies = max(count, 1);
     float pull = length(centred) * amount;
 

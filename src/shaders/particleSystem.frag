@@ -52,25 +52,15 @@ vec2 placed(vec2 uv, int n)
     return q * 0.5 + 0.5;
 }
 
-// Sampled with explicit gradients: the loop below branches per fragment,
-// where implicit derivatives are undefined.
-vec4 particleTexel(int n, vec2 uv, vec2 gradX, vec2 gradY)
+// The texture slot of particle seed n: the remainder taken with the
+// divisor's sign, so negative seeds pick a listed texture too. Slots past the
+// eighth sampler take the first.
+int slotOf(int n)
 {
-    // The remainder taken with the divisor's sign, so negative seeds pick a
-    // listed texture too.
     int k = n % textureCount;
     if (k < 0)
         k += textureCount;
-    switch (k) {
-    case 1: return textureGrad(particle1, uv, gradX, gradY);
-    case 2: return textureGrad(particle2, uv, gradX, gradY);
-    case 3: return textureGrad(particle3, uv, gradX, gradY);
-    case 4: return textureGrad(particle4, uv, gradX, gradY);
-    case 5: return textureGrad(particle5, uv, gradX, gradY);
-    case 6: return textureGrad(particle6, uv, gradX, gradY);
-    case 7: return textureGrad(particle7, uv, gradX, gradY);
-    default: return textureGrad(particle0, uv, gradX, gradY);
-    }
+    return k;
 }
 
 // pow is undefined at 0 for exponents of 0 or below.
@@ -81,6 +71,48 @@ float particleBrightness(float b)
     return gamma > 0 ? 0.0 : 1.0;
 }
 
+// Adds particle i, whose texture is particleTexture. Sampled with explicit
+// gradients: the loops branch per fragment, where implicit derivatives are
+// undefined.
+void addParticle(inout vec4 color, int i, sampler2D particleTexture, vec2 stepX, vec2 stepY)
+{
+    int currentSeed = seed + i;
+    vec2 offset = vec2(random(float(i) * 0.01234567), random(0.01876543 * float(i) + 0.987654)) * 0.5;
+    vec2 uv = placed(passUV + offset, currentSeed);
+    // Written so that a NaN position (a particle of size 0) counts as
+    // outside.
+    if (!(uv.x >= 0.0 && uv.x <= 1.0 && uv.y >= 0.0 && uv.y <= 1.0))
+        return;
+    // The placement is affine, so its gradients are differences.
+    vec2 gradX = placed(passUV + offset + stepX, currentSeed) - uv;
+    vec2 gradY = placed(passUV + offset + stepY, currentSeed) - uv;
+    vec4 t = finiteSample(textureGrad(particleTexture, uv, gradX, gradY)) * 0.8;
+    float b = particleBrightness(random(float(currentSeed) / 0.23424) * 0.5 + 0.5);
+    color += t * b;
+}
+
+// Adds, in index order, the particles among the first `count` whose slot is
+// `slot`, drawn with particleTexture. Slots repeat every textureCount
+// particles, except where seed + i wraps past the largest int: the indices
+// from there on are a run of their own.
+void addSlot(inout vec4 color, int slot, sampler2D particleTexture, int count, vec2 stepX, vec2 stepY)
+{
+    int wrap = seed > 0 ? 2147483647 - seed + 1 : count;
+    int runStart[2] = int[2](0, min(wrap, count));
+    int runEnd[2] = int[2](min(wrap, count), count);
+    for (int run = 0; run < 2; ++run) {
+        int first = runEnd[run];
+        for (int i = runStart[run]; i < min(runEnd[run], runStart[run] + textureCount); ++i) {
+            if (slotOf(seed + i) == slot) {
+                first = i;
+                break;
+            }
+        }
+        for (int i = first; i < runEnd[run]; i += textureCount)
+            addParticle(color, i, particleTexture, stepX, stepY);
+    }
+}
+
 void main()
 {
     vec2 stepX = dFdx(passUV);
@@ -88,20 +120,19 @@ void main()
     vec4 color = vec4(0.0, 0.0, 0.0, 1.0);
     // Without a texture no particle has a shape.
     int count = textureCount > 0 ? particles : 0;
-    for (int i = 0; i < count; ++i) {
-        int currentSeed = seed + i;
-        vec2 offset = vec2(random(float(i) * 0.01234567), random(0.01876543 * float(i) + 0.987654)) * 0.5;
-        vec2 uv = placed(passUV + offset, currentSeed);
-        // Written so that a NaN position (a particle of size 0) counts as
-        // outside.
-        if (!(uv.x >= 0.0 && uv.x <= 1.0 && uv.y >= 0.0 && uv.y <= 1.0))
-            continue;
-        // The placement is affine, so its gradients are differences.
-        vec2 gradX = placed(passUV + offset + stepX, currentSeed) - uv;
-        vec2 gradY = placed(passUV + offset + stepY, currentSeed) - uv;
-        vec4 t = finiteSample(particleTexel(currentSeed, uv, gradX, gradY)) * 0.8;
-        float b = particleBrightness(random(float(currentSeed) / 0.23424) * 0.5 + 0.5);
-        color += t * b;
-    }
+    // Summed slot by slot rather than in index order, so that each step
+    // samples one texture named in the code: a choice among the samplers in
+    // the step costs the sampling of all eight on a CPU device, which runs
+    // every branch. Only the order of the additions differs.
+    addSlot(color, 0, particle0, count, stepX, stepY);
+    addSlot(color, 1, particle1, count, stepX, stepY);
+    addSlot(color, 2, particle2, count, stepX, stepY);
+    addSlot(color, 3, particle3, count, stepX, stepY);
+    addSlot(color, 4, particle4, count, stepX, stepY);
+    addSlot(color, 5, particle5, count, stepX, stepY);
+    addSlot(color, 6, particle6, count, stepX, stepY);
+    addSlot(color, 7, particle7, count, stepX, stepY);
+    for (int slot = 8; slot < textureCount; ++slot)
+        addSlot(color, slot, particle0, count, stepX, stepY);
     fragmentColor = keepFinite(color * brightness);
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -88,11 +89,55 @@ TEST(DecodedImageTest, RadianceScanlineWithAZeroCountEndsInsteadOfLoopingForEver
     EXPECT_FLOAT_EQ(static_cast<const float*>(image.pixels.get())[0], 0.5f);
 
 
-    const std::string header = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 8\n";
-    for (const std::vector<uint8_t>& body : {std::vector<uint8_t>{2, 2, 0, 8}, std::vector<uint8_t>{2, 2, 0, 8, 3, 1, 2, 3, 0}}) {
-        std::vector<uint8_t> file(header.begin(), header.end());
-        file.insert(file.end(), body.begin(), body.end());
-        EXPECT_EQ(decodeImageMemory(file.data(), file.size(), DecodedPixelType::Float32, {64, 0, 16}).status,
-                  ImageDecodeStatus::Unreadable);
+    // The decoder reads header lines as C strings: whatever follows a zero
+    // byte on a line is not looked at.
+    using namespace std::string_literals;
+    const std::vector<std::string> headers = {
+        "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 8\n",
+        "#?RADIANCE\n#\0 comment\nFORMAT=32-bit_rle_rgbe\0\x06\x08 IDAT\n\0 not a header line\n-Y 2 +X 8\0\x02\n"s,
+    };
+    for (const std::string& header : headers)
+        for (const std::vector<uint8_t>& body : {std::vector<uint8_t>{2, 2, 0, 8}, std::vector<uint8_t>{2, 2, 0, 8, 3, 1, 2, 3, 0}}) {
+            SCOPED_TRACE(header.size());
+            std::vector<uint8_t> file(header.begin(), header.end());
+            file.insert(file.end(), body.begin(), body.end());
+            EXPECT_EQ(decodeImageMemory(file.data(), file.size(), DecodedPixelType::Float32, {64, 0, 16}).status,
+                      ImageDecodeStatus::Unreadable);
+        }
+}
+
+// Every kept image that once broke the decoder either decodes within the
+// limit or is refused with a reason; the files our own checks refuse name
+// what is wrong with them.
+TEST(DecodedImageTest, KeptBrokenImagesDecodeOrNameTheirProblem)
+{
+    const fs::path folder = fs::path(GLIMMERDROME_FUZZ_CASES) / "image";
+    const std::vector<std::pair<std::string, std::string>> reasons = {
+        {"jpeg-huffman-counts-over-256", "damaged JPEG: a Huffman table holds more than 256 codes"},
+        {"hdr-truncated-run-length-scanline", "damaged Radiance file: a scanline run has a length of 0"},
+        {"hdr-zero-byte-in-format-line", "damaged Radiance file: a scanline run has a length of 0"},
+        {"png-idat-length-beyond-file", "damaged PNG: a data chunk is longer than the rest of the file"},
+        // Its entropy data ends inside a code; the decoder gives up on it.
+        {"jpeg-entropy-shift-past-word", "the decoder could not read it ("},
+    };
+    const ImageSizeLimit limit{2048, 0, 16};
+    for (const fs::directory_entry& file : fs::directory_iterator(folder)) {
+        for (DecodedPixelType type : {DecodedPixelType::UInt8, DecodedPixelType::UInt16, DecodedPixelType::Float32}) {
+            SCOPED_TRACE(file.path().filename().string() + " as type " + std::to_string(static_cast<int>(type)));
+            const DecodedImage image = decodeImageFile(file.path(), type, limit);
+            if (image.status == ImageDecodeStatus::Decoded) {
+                EXPECT_TRUE(image.pixels);
+                EXPECT_TRUE(imageSizeProblem(image.width, image.height, limit).empty());
+                continue;
+            }
+            EXPECT_FALSE(image.pixels);
+            EXPECT_FALSE(image.problem.empty());
+            for (const auto& [name, reason] : reasons) {
+                if (file.path().filename() == name) {
+                    EXPECT_EQ(image.problem.substr(0, reason.size()), reason);
+                }
+            }
+        }
     }
+    EXPECT_EQ(decodeImageMemory(nullptr, 0, DecodedPixelType::UInt8, limit).problem, "the file is empty");
 }

@@ -4,6 +4,12 @@
 
 #include "LoaderEntries.h"
 
+#include "core/Messages.h"
+#include "core/Paths.h"
+#include "parameters/Ghost.h"
+#include "parameters/GhostGroup.h"
+#include "persistence/GhostJson.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -53,3 +59,30 @@ INSTANTIATE_TEST_SUITE_P(Loaders, FuzzRegressTest, ::testing::ValuesIn(loaderEnt
                          [](const ::testing::TestParamInfo<NamedLoaderEntry>& info) {
                              return std::string(info.param.name);
                          });
+
+// What the program itself writes must reach the reader through each entry and
+// load without an error: an entry that misses its file would fuzz nothing but
+// the "file not found" path.
+TEST(FuzzEntryTest, WrittenFilesLoadWithoutErrors)
+{
+    prepareLoaderEntries();
+    saveGhostToFile(std::make_shared<Ghost>("written"));
+    GhostGroup group("written");
+    group.addGhost(std::make_shared<Ghost>("first"));
+    saveGhostGroupToFile(group, "written.json");
+    const std::string text = ghostGroupToString(group);
+    const std::vector<std::pair<std::string, std::vector<uint8_t>>> cases = {
+        {"ghost", readBytes(ghostsPresetsDirectory / "written.json")},
+        {"ghostgroup", readBytes(ghostGroupsPresetsDirectory / "written.json")},
+        {"ghostgrouptext", std::vector<uint8_t>(text.begin(), text.end())},
+        {"mesh", {'v', ' ', '0', ' ', '0', ' ', '0', '\n', 'v', ' ', '1', ' ', '0', ' ', '0', '\n',
+                  'v', ' ', '0', ' ', '1', ' ', '0', '\n', 'f', ' ', '1', ' ', '2', ' ', '3', '\n'}},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(bytes.empty());
+        findLoaderEntry(name)(bytes.data(), bytes.size());
+        for (const auto& message : getMessages())
+            EXPECT_LT(message->getLevel(), Error) << message->getTitle() << ": " << message->getText();
+    }
+}

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -604,6 +606,10 @@ TEST_F(GeneratorOperationsTest, ParticlesTakeTheirTextureBySeedModuloTheListLeng
         {"three textures", {red, green, blue}, 2},
         {"nine textures", {red, green, blue, green, blue, green, blue, green, blue}, 5},
         {"one texture", {blue}, 7},
+        // seed + i wraps to the most negative int halfway, where the slots
+        // start afresh.
+        {"three textures, seeds wrapping past the largest int", {red, green, blue},
+         std::numeric_limits<int>::max() - 5},
     };
     auto output = makeTexture(64, 64, false, floatFormat);
     for (const Case& c : cases) {
@@ -619,7 +625,8 @@ TEST_F(GeneratorOperationsTest, ParticlesTakeTheirTextureBySeedModuloTheListLeng
             if (particle.sum == glm::vec3(0.0f))
                 continue;
             ++seen;
-            int k = ((c.seed + i) % count + count) % count;
+            const auto n = static_cast<int32_t>(static_cast<uint32_t>(c.seed) + static_cast<uint32_t>(i));
+            int k = (n % count + count) % count;
             glm::vec4 expected = c.colors[k < 8 ? k : 0];
             for (int ch = 0; ch < 3; ++ch)
                 EXPECT_EQ(particle.sum[ch] > 0.0f, expected[ch] > 0.0f) << "particle " << i << " channel " << ch;

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets, makes their seed inputs, and runs each target in
-# turn, one worker each, for a bounded time.
-#   tools/fuzz/run.sh [seconds per target] [target...]
+# Builds the fuzz targets, makes their seed inputs, and runs the targets, one
+# worker each, for a bounded time or number of executions.
+#   tools/fuzz/run.sh [seconds per target] [target[:executions]...]
 # Targets: image mesh ghost ghostgroup ghostgrouptext parameter value project
-# preferences (default: all). FUZZ_BUILD sets the build folder (default build-fuzz),
-# JOBS the build's parallelism. Crashing inputs land in
-# <build>/findings/<target>/; copy the ones kept into
-# tests/fuzzregress/cases/<target>/ after the fix.
+# preferences (default: all). A target given as name:N stops after N
+# executions (the time limit still applies; give 0 s for none).
+#   FUZZ_BUILD     build folder (default build-fuzz)
+#   FUZZ_RUNS      the execution limit of targets given without one
+#   FUZZ_PARALLEL  targets run at once (default 1), each under nice -n 19
+#   JOBS           the build's parallelism
+# Corpora stay in <build>/corpus/<target>, so runs add up. Crashing inputs
+# land in <build>/findings/<target>/; copy the ones kept into
+# tests/fuzzregress/cases/<target>/ after the fix. Each run's log is
+# <build>/<target>.log; its last lines give the executions.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build=${FUZZ_BUILD:-$here/build-fuzz}
@@ -16,6 +22,7 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(image mesh ghost ghostgroup ghostgrouptext parameter value project preferences)
 fi
+parallel=${FUZZ_PARALLEL:-1}
 
 CC=clang CXX=clang++ cmake -S "$here/fuzz" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" -j "${JOBS:-$(nproc)}"
@@ -26,23 +33,61 @@ rm -rf "$seeds"
 
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-status=0
-for target in "${targets[@]}"; do
-  corpus=$build/corpus/$target
-  findings=$build/findings/$target
+# The same leak suppressions as the sanitizer suite: system libraries only.
+export LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0"
+fuzzTarget() {
+  local target=${1%%:*}
+  local limits=(-max_total_time="$seconds")
+  local runs=${FUZZ_RUNS:-}
+  if [ "$target" != "$1" ]; then
+    runs=${1#*:}
+  fi
+  if [ -n "$runs" ]; then
+    limits+=(-runs="$runs")
+  fi
+  local corpus=$build/corpus/$target
+  local findings=$build/findings/$target
   mkdir -p "$corpus" "$findings"
-  dictionary=()
+  local dictionary
   case $target in
-    image) dictionary=(-dict="$here/fuzz/image.dict") ;;
-    mesh) dictionary=(-dict="$here/fuzz/obj.dict") ;;
-    *) dictionary=(-dict="$here/fuzz/json.dict") ;;
+    image) dictionary=$here/fuzz/image.dict ;;
+    mesh) dictionary=$here/fuzz/obj.dict ;;
+    *) dictionary=$here/fuzz/json.dict ;;
   esac
-  echo "== $target: $seconds s"
-  # stdout carries the program's own messages: closed for speed.
-  "$build/fuzz_$target" "$corpus" "$seeds/$target" "${dictionary[@]}" \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  # An OBJ file of a few kilobytes already takes every statement; longer ones
+  # only cost the slow uninstrumented reader more time.
+  local length=65536
+  if [ "$target" = mesh ]; then
+    length=4096
+  fi
+  # stdout carries the program's own messages: closed for speed. The
+  # timeout is generous: a fuzzer at the lowest priority on a busy machine
+  # can wait seconds for the processor, and a real hang never ends.
+  nice -n 19 "$build/fuzz_$target" "$corpus" "$seeds/$target" -dict="$dictionary" \
+    "${limits[@]}" -timeout=60 -rss_limit_mb=2048 -max_len="$length" \
     -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$findings/" \
-    2>"$build/$target.log" || status=1
-  grep -E "stat::number_of_executed_units|stat::peak_rss_mb|SUMMARY|ERROR" "$build/$target.log" || true
+    2>"$build/$target.log" && echo 0 >"$build/$target.status" || echo $? >"$build/$target.status"
+}
+
+report() {
+  local target=$1
+  echo "== $target"
+  grep -E "stat::number_of_executed_units|stat::peak_rss_mb|SUMMARY|ERROR|DONE" "$build/$target.log" || true
+}
+
+for given in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do
+    wait -n || true
+  done
+  echo "== $given: started"
+  rm -f "$build/${given%%:*}.status"
+  fuzzTarget "$given" &
+done
+wait
+status=0
+for given in "${targets[@]}"; do
+  target=${given%%:*}
+  report "$target"
+  [ "$(cat "$build/$target.status" 2>/dev/null)" = 0 ] || status=1
 done
 exit $status
