@@ -56,8 +56,9 @@ vec3 rainbow(float t)
 }
 
 // Every copy at one position t shares the tint of t, so the tint (mixed
-// with white by the saturation) is worked out once per t, not per copy. Radial has no directions: its copies
-// would all be pulled alike, so it draws one, which averages the same.
+// with white by the saturation) is worked out once per t, not per copy.
+// Radial has no directions: its copies would all be pulled alike, so it
+// draws one, which averages the same.
 void main()
 {
     vec2 centred = passUV * 2.0 - 1.0;
