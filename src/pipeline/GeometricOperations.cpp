@@ -13,6 +13,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <cmath>
+
 namespace {
 
 constexpr float degreesToRadians = 0.017453292f;
@@ -81,7 +83,9 @@ bool drawWithRatios(const char* name, std::shared_ptr<TextureVK> input, std::sha
     instructions.fragmentShader = copyShaderFor(output);
     instructions.vertexUniformData = &uniforms;
     instructions.vertexUniformDataSize = sizeof(uniforms);
-    instructions.clearOutput = true;
+    // A square at least as large as the output on both axes writes every
+    // texel without blending: clearing first would only be overwritten.
+    instructions.clearOutput = !(ratios.widthRatio >= 1.0f && ratios.heightRatio >= 1.0f);
     return executeTextureOperation(instructions);
 }
 
@@ -147,7 +151,9 @@ bool scaleGeometric(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK>
     instructions.vertexUniformDataSize = sizeof(vertexUniforms);
     instructions.fragmentUniformData = &fragmentUniforms;
     instructions.fragmentUniformDataSize = sizeof(fragmentUniforms);
-    instructions.clearOutput = true;
+    // Grown (or mirrored) by at least 1 on both axes, the square writes every
+    // texel, so a clear first would only be overwritten.
+    instructions.clearOutput = !(std::fabs(scaleX) >= 1.0f && std::fabs(scaleY) >= 1.0f);
     return executeTextureOperation(instructions);
 }
 

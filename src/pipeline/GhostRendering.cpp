@@ -126,8 +126,12 @@ void renderGhost(const Ghost& ghost)
     scaleGeometric(current, scaled, distance, distance);
     current = scaled;
 
+    // A single ghost is distorted straight into the convolution's base: a
+    // copy of the same size would give back the same texels.
+    const bool multiple = ghost.multiplicityType->value == Multiple;
+    TextureVK::recreateAtMismatch(ghostBaseTexture, width, height, true, format);
     const float distortion = ghost.distortion->value;
-    std::shared_ptr<TextureVK> distorted = pairs.getTexture(width, height, true);
+    std::shared_ptr<TextureVK> distorted = multiple ? pairs.getTexture(width, height, true) : ghostBaseTexture;
     distortTexture(current, distorted, clipExtension, distortion);
     current = distorted;
 
@@ -136,16 +140,12 @@ void renderGhost(const Ghost& ghost)
         current->buildMipmaps();
     }
 
-    const bool multiple = ghost.multiplicityType->value == Multiple;
     if (multiple) {
         std::shared_ptr<TextureVK> copies = pairs.getTexture(width, height, true);
         generateMultiFlaremap(current, copies, ghost);
-        current = copies;
+        placeInsideTexture(copies, ghostBaseTexture, clipExtension);
+        current = ghostBaseTexture;
     }
-
-    TextureVK::recreateAtMismatch(ghostBaseTexture, width, height, true, format);
-    placeInsideTexture(current, ghostBaseTexture, clipExtension);
-    current = ghostBaseTexture;
 
     std::shared_ptr<TextureVK> kernel = getStageOutputTextures().ghostKernel;
     InputSignature kernelSignature = ghostKernelSignature();

@@ -23,38 +23,22 @@ layout(location = 0) out vec4 fragmentColor;
 
 const int radial = 0;
 
-vec2 direction(int slot)
+// The shift directions of a type, unnormalised; count is 0 for a type
+// without directions.
+void directions(out vec2 d[4], out int count)
 {
+    d = vec2[4](vec2(0.0), vec2(0.0), vec2(0.0), vec2(0.0));
+    count = 0;
     switch (type) {
-    case 1: return slot == 0 ? vec2(1.0, 0.0) : slot == 1 ? vec2(-1.0, 0.0) : vec2(0.0);
-    case 2: return slot == 0 ? vec2(1.0, 0.0) : vec2(0.0);
-    case 3: return slot == 0 ? vec2(-1.0, 0.0) : vec2(0.0);
-    case 4: return slot == 0 ? vec2(0.0, 1.0) : slot == 1 ? vec2(0.0, -1.0) : vec2(0.0);
-    case 5: return slot == 0 ? vec2(0.0, 1.0) : vec2(0.0);
-    case 6: return slot == 0 ? vec2(0.0, -1.0) : vec2(0.0);
-    case 7: {
-        const vec2 cross[4] = vec2[4](vec2(1.0, 0.0), vec2(-1.0, 0.0), vec2(0.0, 1.0), vec2(0.0, -1.0));
-        return cross[slot];
-    }
-    case 8: {
-        const vec2 angled[4] = vec2[4](vec2(1.0, 1.0), vec2(1.0, -1.0), vec2(-1.0, 1.0), vec2(-1.0, -1.0));
-        return angled[slot];
-    }
-    default: return vec2(0.0);
-    }
-}
-
-// How many of the directions above the type uses. The radial pull has no
-// direction: its copies are the same in every slot, and their mean is that
-// of one slot.
-int directionCount()
-{
-    switch (type) {
-    case 1:
-    case 4: return 2;
-    case 7:
-    case 8: return 4;
-    default: return 1;
+    case 1: d[0] = vec2(1.0, 0.0); d[1] = vec2(-1.0, 0.0); count = 2; break;
+    case 2: d[0] = vec2(1.0, 0.0); count = 1; break;
+    case 3: d[0] = vec2(-1.0, 0.0); count = 1; break;
+    case 4: d[0] = vec2(0.0, 1.0); d[1] = vec2(0.0, -1.0); count = 2; break;
+    case 5: d[0] = vec2(0.0, 1.0); count = 1; break;
+    case 6: d[0] = vec2(0.0, -1.0); count = 1; break;
+    case 7: d = vec2[4](vec2(1.0, 0.0), vec2(-1.0, 0.0), vec2(0.0, 1.0), vec2(0.0, -1.0)); count = 4; break;
+    case 8: d = vec2[4](vec2(1.0, 1.0), vec2(1.0, -1.0), vec2(-1.0, 1.0), vec2(-1.0, -1.0)); count = 4; break;
+    default: break;
     }
 }
 
@@ -65,40 +49,51 @@ vec3 rainbow(float t)
     float h = t * 0.7;
     vec3 base = clamp(abs(fract(h + vec3(1.0, 2.0 / 3.0, 1.0 / 3.0)) * 6.0 - 3.0) - 1.0, 0.0, 1.0);
     float deviation = h - 0.5;
-    float weight = pow(exp(-deviation * deviation / (2.0 * 0.1 * 0.1)) / (0.1 * 2.5066283), 0.2);
+    // The fifth root of the density exp(-d^2 / (2 s^2)) / (s sqrt(2 pi)),
+    // s = 0.1, taken inside: one exponential instead of exp and pow.
+    float weight = exp(-deviation * deviation * (0.2 / (2.0 * 0.1 * 0.1))) * pow(0.1 * 2.5066283, -0.2);
     return base * weight * vec3(3.612, 0.7644, 1.0584);
 }
 
+// Every copy at one position t shares the tint of t, so the tint (mixed
+// with white by the saturation) is worked out once per t, not per copy.
+// Radial has no directions: its copies would all be pulled alike, so it
+// draws one, which averages the same.
 void main()
 {
-    vec4 sum = vec4(0.0);
-    float total = 0.0;
     vec2 centred = passUV * 2.0 - 1.0;
     centred.x *= aspectRatio;
-    // Only the used slots are visited: a CPU device runs a skipped slot's
+    vec2 d[4];
+    int count;
+    directions(d, count);
+    vec2 shifts[4];
+    for (int slot = 0; slot < 4; ++slot)
+        shifts[slot] = slot < count ? normalize(d[slot]) : vec2(0.0);
+    // A type without directions (radial or unknown) draws one copy per t.
+    // Only the copies used are visited: a CPU device runs a skipped one's
     // work all the same.
-    int directions = directionCount();
-    for (int slot = 0; slot < directions; ++slot) {
-        vec2 d = direction(slot);
-        // A type without directions shifts nothing instead of normalising 0.
-        vec2 shift = d == vec2(0.0) ? vec2(0.0) : normalize(d);
-        for (int j = 0; j < iterations; ++j) {
-            float t = float(j) / float(iterations);
+    int copies = max(count, 1);
+    float pull = length(centred) * amount;
+
+    vec4 sum = vec4(0.0);
+    for (int j = 0; j < iterations; ++j) {
+        float t = float(j) / float(iterations);
+        vec3 factor = mix(vec3(1.0), rainbow(t) * 2.0, saturation);
+        for (int slot = 0; slot < copies; ++slot) {
             vec2 uv = centred;
             if (type == radial)
                 // Kept away from 0 so that an amount below 0 cannot divide by it.
-                uv /= max(1.0 + length(uv) * amount * t / 10.0, 1.0e-6);
+                uv /= max(1.0 + pull * t / 10.0, 1.0e-6);
             else
-                uv += shift * t * amount * 0.35;
+                uv += shifts[slot] * t * amount * 0.35;
             uv.x /= aspectRatio;
             uv = (uv + 1.0) / 2.0;
             vec3 color = finiteSample(texture(textureSampler, uv)).rgb;
-            vec3 tinted = color * rainbow(t) * 2.0;
-            sum += vec4(mix(color, tinted, saturation), 1.0);
-            total += 1.0;
+            sum += vec4(color * factor, 1.0);
         }
     }
-    if (total > 0.0)
+    float total = float(iterations * copies);
+    if (iterations > 0)
         sum /= total;
     fragmentColor = keepFinite(sum);
 }

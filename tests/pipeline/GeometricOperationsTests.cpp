@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace {
@@ -218,6 +219,41 @@ TEST_F(GeometricOperationsTest, ScaleGeometricKeepsTheSum)
         glm::vec4 expected = input.at(63 - x, 40);
         expected.a = 1.0f;
         expectPixel(mirrored, x, 40, expected, 1e-5f);
+    }
+}
+
+// Draws whose square covers the output skip the clear: every texel must
+// still be written, none left from what the output held before.
+TEST_F(GeometricOperationsTest, CoveringDrawsLeaveNothingOfThePreviousContents)
+{
+    Pixels input = gradientPixels(64, 48);
+    auto source = makeTextureWith(input, floatFormat);
+    auto larger = makeTextureWith(gradientPixels(80, 64), floatFormat);
+    Pixels stale(64, 48);
+    for (glm::vec4& value : stale.values)
+        value = glm::vec4(7.0f);
+    struct Case {
+        const char* name;
+        std::function<bool(std::shared_ptr<TextureVK>)> draw;
+    };
+    const Case cases[] = {
+        {"place, same size", [&](auto output) { return placeInsideTexture(source, output, 0); }},
+        {"place, cropped", [&](auto output) { return placeInsideTexture(larger, output, 0); }},
+        {"scale 1", [&](auto output) { return scaleGeometric(source, output, 1.0f, 1.0f); }},
+        {"scale 2, 1.5", [&](auto output) { return scaleGeometric(source, output, 2.0f, 1.5f); }},
+        {"mirrored", [&](auto output) { return scaleGeometric(source, output, -1.0f, -1.0f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto output = makeTextureWith(stale, floatFormat);
+        ASSERT_TRUE(c.draw(output));
+        const Pixels drawn = download(output);
+        for (const glm::vec4& value : drawn.values)
+            ASSERT_LT(std::max({value.r, value.g, value.b, value.a}), 3.0f);
+        if (std::string(c.name) != "place, same size")
+            continue;
+        for (size_t i = 0; i < drawn.values.size(); ++i)
+            ASSERT_NEAR(glm::length(drawn.values[i] - input.values[i]), 0.0f, 1e-6f) << i;
     }
 }
 
