@@ -6,6 +6,59 @@
 
 #include "core/Messages.h"
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string_view>
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
+
+// The mesh library's OBJ reader writes past its vertex array when a line
+// element names a single vertex. Such an element is malformed anyway (a line
+// needs two ends), so a file holding one is refused before it is read.
+bool hasOneVertexLineElement(const std::filesystem::path& file)
+{
+    std::ifstream stream(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    std::istringstream lines(text);
+    std::string statement;
+    std::string line;
+    while (std::getline(lines, line)) {
+        // A backslash at the end of a line continues the statement.
+        while (!line.empty() && isBlank(line.back()))
+            line.pop_back();
+        if (!line.empty() && line.back() == '\\') {
+            line.back() = ' ';
+            statement += line;
+            continue;
+        }
+        statement += line;
+        std::string_view rest(statement);
+        while (!rest.empty() && isBlank(rest.front()))
+            rest.remove_prefix(1);
+        if (rest.size() >= 2 && rest[0] == 'l' && isBlank(rest[1])) {
+            int vertices = 0;
+            bool inToken = false;
+            for (char c : rest.substr(1)) {
+                if (isBlank(c)) {
+                    inToken = false;
+                } else if (!inToken) {
+                    inToken = true;
+                    ++vertices;
+                }
+            }
+            if (vertices < 2)
+                return true;
+        }
+        statement.clear();
+    }
+    return false;
+}
+
+} // namespace
+
 std::optional<MeshData> readMeshFile(const std::filesystem::path& file)
 {
     const std::string title = "MeshVK::MeshVK()";
@@ -13,6 +66,11 @@ std::optional<MeshData> readMeshFile(const std::filesystem::path& file)
 
     if (!std::filesystem::exists(file))
         sendMessage(ErrorPopup, title, "File does not exist: " + name);
+
+    if (hasOneVertexLineElement(file)) {
+        sendMessage(ErrorPopup, title, "Line element with fewer than two vertices in the mesh: " + name);
+        return std::nullopt;
+    }
 
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(name, aiProcess_Triangulate);

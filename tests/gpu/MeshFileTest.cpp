@@ -216,4 +216,24 @@ TEST(MeshFiles, ObjReaderCases)
     fs::path garbage = writeObj("garbage.obj", "f 9 9 9\nthis is not a mesh\n\x01\x02");
     EXPECT_FALSE(readMeshFile(garbage).has_value());
     EXPECT_GE(capture.stored(), 1u);
+
+    // A line element naming one vertex makes the mesh library write past its
+    // arrays: refused before it reads the file. A two-vertex line split by a
+    // continuation is not such an element.
+    const char* oneVertex = "Line element with fewer than two vertices in the mesh: ";
+    struct LineCase {
+        const char* name;
+        const char* text;
+        bool refused;
+    };
+    for (const LineCase& c : {LineCase{"one-vertex-lines.obj", "v 0 0 0\nv 1 0 0\nv 2 0 0\nl 1\nl 1 \nl 1 2 3\n", true},
+                              LineCase{"continued-one.obj", "v 0 0 0\nv 1 0 0\n  l \\\n 1\nf 1 2 1\n", true},
+                              LineCase{"continued-two.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nl 1 \\\n 2\nf 1 2 3\n", false}}) {
+        SCOPED_TRACE(c.name);
+        capture.reset();
+        fs::path file = writeObj(c.name, c.text);
+        std::optional<MeshData> mesh = readMeshFile(file);
+        EXPECT_EQ(capture.has(ErrorPopup, "MeshVK::MeshVK()", oneVertex + file.string()), c.refused);
+        EXPECT_EQ(mesh.has_value(), !c.refused);
+    }
 }
