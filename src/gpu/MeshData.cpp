@@ -8,12 +8,32 @@
 
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string_view>
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
+// The OBJ reader's own notion of blanks and line ends.
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isLineEnd(char c) { return c == '\n' || c == '\r' || c == '\f' || c == '\0'; }
+
+bool isShortLineElement(std::string_view statement)
+{
+    while (!statement.empty() && isBlank(statement.front()))
+        statement.remove_prefix(1);
+    if (statement.empty() || statement[0] != 'l' || (statement.size() > 1 && !isBlank(statement[1])))
+        return false;
+    int vertices = 0;
+    bool inToken = false;
+    for (char c : statement.substr(1)) {
+        if (isBlank(c)) {
+            inToken = false;
+        } else if (!inToken) {
+            inToken = true;
+            ++vertices;
+        }
+    }
+    return vertices < 2;
+}
 
 // The mesh library's OBJ reader writes past its vertex array when a line
 // element names a single vertex. Such an element is malformed anyway (a line
@@ -21,40 +41,25 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' ||
 bool hasOneVertexLineElement(const std::filesystem::path& file)
 {
     std::ifstream stream(file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    std::istringstream lines(text);
+    const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
     std::string statement;
-    std::string line;
-    while (std::getline(lines, line)) {
-        // A backslash at the end of a line continues the statement.
-        while (!line.empty() && isBlank(line.back()))
-            line.pop_back();
-        if (!line.empty() && line.back() == '\\') {
-            line.back() = ' ';
-            statement += line;
+    for (char c : text) {
+        if (!isLineEnd(c)) {
+            statement += c;
             continue;
         }
-        statement += line;
-        std::string_view rest(statement);
-        while (!rest.empty() && isBlank(rest.front()))
-            rest.remove_prefix(1);
-        if (rest.size() >= 2 && rest[0] == 'l' && isBlank(rest[1])) {
-            int vertices = 0;
-            bool inToken = false;
-            for (char c : rest.substr(1)) {
-                if (isBlank(c)) {
-                    inToken = false;
-                } else if (!inToken) {
-                    inToken = true;
-                    ++vertices;
-                }
-            }
-            if (vertices < 2)
-                return true;
+        while (!statement.empty() && isBlank(statement.back()))
+            statement.pop_back();
+        // A backslash at the end of a line continues the statement.
+        if (!statement.empty() && statement.back() == '\\') {
+            statement.back() = ' ';
+            continue;
         }
+        if (isShortLineElement(statement))
+            return true;
         statement.clear();
     }
-    return false;
+    return isShortLineElement(statement);
 }
 
 } // namespace

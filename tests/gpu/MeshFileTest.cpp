@@ -228,6 +228,7 @@ TEST(MeshFiles, ObjReaderCases)
     };
     for (const LineCase& c : {LineCase{"one-vertex-lines.obj", "v 0 0 0\nv 1 0 0\nv 2 0 0\nl 1\nl 1 \nl 1 2 3\n", true},
                               LineCase{"continued-one.obj", "v 0 0 0\nv 1 0 0\n  l \\\n 1\nf 1 2 1\n", true},
+                              LineCase{"carriage-return.obj", "v 0 0 0\nv 1 0 0\nv 2 0 0\nl 1 \r1 2\nl 1 2 3\n", true},
                               LineCase{"continued-two.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nl 1 \\\n 2\nf 1 2 3\n", false}}) {
         SCOPED_TRACE(c.name);
         capture.reset();
