@@ -26,6 +26,37 @@ struct Variant {
     bool shares;
 };
 
+template <typename Instructions> using SharingCases =
+    std::vector<std::pair<Variant, std::function<void(Instructions&)>>>;
+
+// Each variant of the base operation gets a cache entry of its own; it shares
+// the base's compiled pipeline exactly when the variant says so, and compiles
+// nothing when it does.
+template <typename Instructions>
+std::shared_ptr<PipelineVK> expectSharing(const std::function<Instructions()>& base,
+                                          const SharingCases<Instructions>& cases)
+{
+    Instructions baseRecord = base();
+    auto basePipeline = getPipeline(baseRecord, getDescriptorSet(baseRecord));
+    EXPECT_TRUE(basePipeline && basePipeline->isUsable());
+    if (!basePipeline)
+        return nullptr;
+    for (const auto& [variant, change] : cases) {
+        SCOPED_TRACE(variant.change);
+        Instructions record = base();
+        change(record);
+        const int compiledBefore = compiledPipelineCompilations();
+        auto pipeline = getPipeline(record, getDescriptorSet(record));
+        EXPECT_TRUE(pipeline && pipeline->isUsable());
+        if (!pipeline)
+            continue;
+        EXPECT_NE(pipeline, basePipeline);
+        EXPECT_EQ(pipeline->getPipeline() == basePipeline->getPipeline(), variant.shares);
+        EXPECT_EQ(compiledPipelineCompilations() - compiledBefore, variant.shares ? 0 : 1);
+    }
+    return basePipeline;
+}
+
 TEST_F(PipelineSharingTest, TextureOperationsShareTheCompiledPipelineOnlyWhenItsDefinitionIsEqual)
 {
     clearAllCaches();
@@ -47,11 +78,7 @@ TEST_F(PipelineSharingTest, TextureOperationsShareTheCompiledPipelineOnlyWhenIts
         record.fragmentUniformDataSize = sizeof(gamma);
         return record;
     };
-    TextureOperationInstructions baseRecord = base();
-    auto basePipeline = getPipeline(baseRecord, getDescriptorSet(baseRecord));
-    ASSERT_TRUE(basePipeline && basePipeline->isUsable());
-
-    const std::vector<std::pair<Variant, std::function<void(TextureOperationInstructions&)>>> cases = {
+    const SharingCases<TextureOperationInstructions> cases = {
         {{"another input texture", true}, [&](auto& r) { r.inputTextures = {inputB}; }},
         {{"another uniform value", true}, [&](auto& r) { r.fragmentUniformData = &otherGamma; }},
         {{"a larger output of the same format", true}, [&](auto& r) { r.outputTexture = largerOutput; }},
@@ -61,18 +88,9 @@ TEST_F(PipelineSharingTest, TextureOperationsShareTheCompiledPipelineOnlyWhenIts
          [&](auto& r) { r.fragmentShader = getShaderModule(shaders::copyFrag); }},
         {{"a second input (another set layout)", false}, [&](auto& r) { r.inputTextures = {inputA, inputB}; }},
     };
-    for (const auto& [variant, change] : cases) {
-        SCOPED_TRACE(variant.change);
-        TextureOperationInstructions record = base();
-        change(record);
-        const int compiledBefore = compiledPipelineCompilations();
-        auto pipeline = getPipeline(record, getDescriptorSet(record));
-        ASSERT_TRUE(pipeline && pipeline->isUsable());
-        // The cache still keeps an entry of its own for every set and output.
-        EXPECT_NE(pipeline, basePipeline);
-        EXPECT_EQ(pipeline->getPipeline() == basePipeline->getPipeline(), variant.shares);
-        EXPECT_EQ(compiledPipelineCompilations() - compiledBefore, variant.shares ? 0 : 1);
-    }
+    // The cache still keeps an entry of its own for every set and output.
+    auto basePipeline = expectSharing<TextureOperationInstructions>(base, cases);
+    ASSERT_TRUE(basePipeline);
     clearAllCaches();
     EXPECT_EQ(compiledPipelineCount(), 0);
     // A pipeline still held keeps its compiled pipeline past the store.
@@ -100,11 +118,7 @@ TEST_F(PipelineSharingTest, ComputeOperationsShareTheCompiledPipelineOnlyWhenIts
         record.groupCountX = 1;
         return record;
     };
-    ComputeOperationInstructions baseRecord = base();
-    auto basePipeline = getPipeline(baseRecord, getDescriptorSet(baseRecord));
-    ASSERT_TRUE(basePipeline && basePipeline->isUsable());
-
-    const std::vector<std::pair<Variant, std::function<void(ComputeOperationInstructions&)>>> cases = {
+    const SharingCases<ComputeOperationInstructions> cases = {
         {{"another texture", true}, [&](auto& r) { r.textures = {textureB}; }},
         {{"another uniform value", true}, [&](auto& r) { r.uniformData = otherUniforms; }},
         {{"push constants (another pipeline layout)", false},
@@ -117,17 +131,7 @@ TEST_F(PipelineSharingTest, ComputeOperationsShareTheCompiledPipelineOnlyWhenIts
         {{"no storage buffer (another set layout)", false}, [&](auto& r) { r.storageBuffer = nullptr; }},
         {{"another shader", false}, [&](auto& r) { r.computeShader = getShaderModule(testshaders::gradientComp); }},
     };
-    for (const auto& [variant, change] : cases) {
-        SCOPED_TRACE(variant.change);
-        ComputeOperationInstructions record = base();
-        change(record);
-        const int compiledBefore = compiledPipelineCompilations();
-        auto pipeline = getPipeline(record, getDescriptorSet(record));
-        ASSERT_TRUE(pipeline && pipeline->isUsable());
-        EXPECT_NE(pipeline, basePipeline);
-        EXPECT_EQ(pipeline->getPipeline() == basePipeline->getPipeline(), variant.shares);
-        EXPECT_EQ(compiledPipelineCompilations() - compiledBefore, variant.shares ? 0 : 1);
-    }
+    expectSharing<ComputeOperationInstructions>(base, cases);
     clearAllCaches();
 }
 
