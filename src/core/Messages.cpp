@@ -1,6 +1,7 @@
 #include "core/Messages.h"
 
 #include "core/AppState.h"
+#include "core/NativeWindow.h"
 #include "core/Paths.h"
 #include "core/Time.h"
 

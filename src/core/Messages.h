@@ -43,7 +43,3 @@ using MessageBoxSink = std::function<void(const std::string& text, const std::st
 void setMessageBoxSink(MessageBoxSink sink);
 void showMessageBox(std::string text, std::string caption, int kind);
 
-// The window-system handle of the interface window (an X11 window id or a
-// Wayland surface address), 0 when there is no window or it cannot be had.
-// Message boxes and dialogs are owned by this window.
-uintptr_t nativeWindowHandle();

@@ -1,5 +1,7 @@
 // Kept apart from the message code: the window-system headers pulled in here
 // define macros (Success, None) that clash with our own names.
+#include "core/NativeWindow.h"
+
 #include "core/AppState.h"
 #include "core/Messages.h"
 
@@ -8,17 +10,12 @@
 
 #include <string>
 
-uintptr_t nativeWindowHandle()
+std::optional<uintptr_t> windowSystemHandle(SDL_Window* window)
 {
-    SDL_Window* window = getAppState().window;
-    if (!window)
-        return 0;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info)) {
-        sendMessage(ErrorPopup, "Debug", std::string("SDL_GetWindowWMInfo failed: ") + SDL_GetError());
-        return 0;
-    }
+    if (!SDL_GetWindowWMInfo(window, &info))
+        return std::nullopt;
     switch (info.subsystem) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     case SDL_SYSWM_X11: return static_cast<uintptr_t>(info.info.x11.window);
@@ -28,4 +25,17 @@ uintptr_t nativeWindowHandle()
 #endif
     default: return 0;
     }
+}
+
+uintptr_t nativeWindowHandle()
+{
+    SDL_Window* window = getAppState().window;
+    if (!window)
+        return 0;
+    const std::optional<uintptr_t> handle = windowSystemHandle(window);
+    if (!handle) {
+        sendMessage(ErrorPopup, "Debug", std::string("SDL_GetWindowWMInfo failed: ") + SDL_GetError());
+        return 0;
+    }
+    return *handle;
 }

@@ -1,9 +1,9 @@
 #include "core/WindowHost.h"
 
 #include "core/Messages.h"
+#include "core/NativeWindow.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <string>
 
@@ -18,24 +18,6 @@ WindowServicesState& windowServices()
 {
     static WindowServicesState state;
     return state;
-}
-
-// Without a report: a window SDL cannot describe simply does not match.
-uintptr_t handleOf(SDL_Window* window)
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info))
-        return 0;
-    switch (info.subsystem) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-    case SDL_SYSWM_X11: return static_cast<uintptr_t>(info.info.x11.window);
-#endif
-#if defined(SDL_VIDEO_DRIVER_WAYLAND)
-    case SDL_SYSWM_WAYLAND: return reinterpret_cast<uintptr_t>(info.info.wl.surface);
-#endif
-    default: return 0;
-    }
 }
 
 } // namespace
@@ -90,7 +72,8 @@ SDL_Window* sdlWindowFromHandle(uintptr_t handle)
     constexpr Uint32 idLimit = 4096;
     for (Uint32 id = 1; id <= idLimit; ++id) {
         SDL_Window* window = SDL_GetWindowFromID(id);
-        if (window && handleOf(window) == handle)
+        // Without a report: a window SDL cannot describe simply does not match.
+        if (window && windowSystemHandle(window) == handle)
             return window;
     }
     return nullptr;

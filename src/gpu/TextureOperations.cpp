@@ -154,24 +154,59 @@ void recordTextureOperation(std::shared_ptr<CommandBufferVK> commandBuffer,
 
 namespace {
 
-bool runTransfer(const char* name, TextureVK* input, TextureVK* output, EmbeddedResource fragmentShader,
-                 const float* gamma)
+struct GammaUniforms {
+    float gamma;
+};
+static_assert(sizeof(GammaUniforms) == 4);
+
+// The copy and the gamma draw, for shared textures or, while a texture is
+// constructed, for plain pointers: the record differs only in which fields
+// name the textures.
+bool runTransfer(TextureOperationInstructions& instructions, const EmbeddedResource& fragmentShader,
+                 const GammaUniforms* gamma)
 {
-    TextureOperationInstructions instructions;
-    instructions.name = name;
-    instructions.preInitInputTextures = {input};
-    instructions.preInitOutputTexture = output;
     instructions.mesh = getMeshSet().simpleSquare;
     instructions.vertexShader = getShaderModule(shaders::passThroughVert);
     instructions.fragmentShader = getShaderModule(fragmentShader);
     if (gamma) {
         instructions.fragmentUniformData = gamma;
-        instructions.fragmentUniformDataSize = sizeof(float);
+        instructions.fragmentUniformDataSize = sizeof(GammaUniforms);
     }
     return executeTextureOperation(instructions);
 }
 
+bool runTransfer(const char* name, std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> output,
+                 const EmbeddedResource& fragmentShader, const GammaUniforms* gamma)
+{
+    TextureOperationInstructions instructions;
+    instructions.name = name;
+    instructions.inputTextures = {std::move(input)};
+    instructions.outputTexture = std::move(output);
+    return runTransfer(instructions, fragmentShader, gamma);
+}
+
+bool runTransfer(const char* name, TextureVK* input, TextureVK* output, const EmbeddedResource& fragmentShader,
+                 const GammaUniforms* gamma)
+{
+    TextureOperationInstructions instructions;
+    instructions.name = name;
+    instructions.preInitInputTextures = {input};
+    instructions.preInitOutputTexture = output;
+    return runTransfer(instructions, fragmentShader, gamma);
+}
+
 } // namespace
+
+bool copyTexture(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> output)
+{
+    return runTransfer("Copy Texture", std::move(input), std::move(output), shaders::copyFrag, nullptr);
+}
+
+bool applyGamma(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> output, float gamma)
+{
+    const GammaUniforms uniforms{gamma};
+    return runTransfer("Apply Gamma", std::move(input), std::move(output), shaders::gammaFrag, &uniforms);
+}
 
 bool copyTexturePreInit(TextureVK* input, TextureVK* output)
 {
@@ -180,5 +215,6 @@ bool copyTexturePreInit(TextureVK* input, TextureVK* output)
 
 bool applyGammaPreInit(TextureVK* input, TextureVK* output, float gamma)
 {
-    return runTransfer("Apply Gamma Pre Init", input, output, shaders::gammaFrag, &gamma);
+    const GammaUniforms uniforms{gamma};
+    return runTransfer("Apply Gamma Pre Init", input, output, shaders::gammaFrag, &uniforms);
 }

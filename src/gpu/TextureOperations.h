@@ -27,7 +27,14 @@ void recordTextureOperation(std::shared_ptr<CommandBufferVK> commandBuffer,
                             const std::shared_ptr<PipelineVK>& pipeline,
                             const std::shared_ptr<FramebufferVK>& framebuffer);
 
-// The transfers take plain pointers so that a texture can run them on
-// itself while it is constructed, before any shared pointer to it exists.
+// "Copy Texture": the input drawn over the whole output, at the output's size
+// and in its format.
+bool copyTexture(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> output);
+
+// "Apply Gamma": red, green and blue raised to the power gamma; alpha kept.
+bool applyGamma(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> output, float gamma);
+
+// The same two operations on plain pointers, so that a texture can run them
+// on itself while it is constructed, before any shared pointer to it exists.
 bool copyTexturePreInit(TextureVK* input, TextureVK* output);
 bool applyGammaPreInit(TextureVK* input, TextureVK* output, float gamma);

@@ -8,17 +8,14 @@
 #include "core/Time.h"
 #include "gpu/CommandBufferVK.h"
 #include "gpu/DeviceMemoryVK.h"
-#include "gpu/InterfaceTexture.h"
 #include "gpu/TextureFormat.h"
 #include "gpu/ToolsVK.h"
 #include "gpu/VulkanCaches.h"
 #include "gpu/VulkanContext.h"
-#include "parameters/ParameterManagers.h"
 
 namespace {
 
 int textureIdCounter = 0;
-size_t interfaceDescriptors = 0;
 
 // Never destroyed: textures held by globals of other files are destroyed at
 // exit after any static of this one, and take themselves off the list then.
@@ -261,12 +258,22 @@ void TextureVK::generalSetup(uint32_t width, uint32_t height, bool mipmapped, Vk
     descriptorImageInfo.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
 }
 
+void (*TextureVK::interfaceTextureRelease)(void*) = nullptr;
+size_t TextureVK::interfaceDescriptors = 0;
+
+void TextureVK::releaseImGuiTextureId()
+{
+    if (interfaceTextureId == nullptr)
+        return;
+    if (interfaceTextureRelease)
+        interfaceTextureRelease(interfaceTextureId);
+    interfaceTextureId = nullptr;
+    --interfaceDescriptors;
+}
+
 TextureVK::~TextureVK()
 {
-    if (interfaceTextureId != nullptr) {
-        releaseInterfaceTexture(interfaceTextureId);
-        --interfaceDescriptors;
-    }
+    releaseImGuiTextureId();
     VkDevice device = getDevice();
     if (image != VK_NULL_HANDLE)
         vkDestroyImage(device, image, nullptr);
@@ -413,19 +420,6 @@ void TextureVK::buildMipmaps()
                     "Failed to submit command buffer to queue. Error code: " + vulkanResultName(result));
 }
 
-ImTextureID TextureVK::getImGuiTextureId()
-{
-    if (failed)
-        return nullptr;
-    if (interfaceTextureId == nullptr) {
-        interfaceTextureId = createInterfaceTexture(descriptorImageInfo.imageView, descriptorImageInfo.sampler,
-                                                    descriptorImageInfo.imageLayout);
-        if (interfaceTextureId != nullptr)
-            ++interfaceDescriptors;
-    }
-    return interfaceTextureId;
-}
-
 size_t TextureVK::interfaceDescriptorCount()
 {
     return interfaceDescriptors;
@@ -449,10 +443,7 @@ void TextureVK::sampleRepeat()
         // old sampler: let them go once nothing in flight uses it.
         vkDeviceWaitIdle(getDevice());
         dropCachedDescriptorSets();
-        if (interfaceTextureId != nullptr) {
-            releaseInterfaceTexture(interfaceTextureId);
-            interfaceTextureId = nullptr;
-        }
+        releaseImGuiTextureId();
         vkDestroySampler(getDevice(), descriptorImageInfo.sampler, nullptr);
     }
     descriptorImageInfo.sampler = VK_NULL_HANDLE;
@@ -493,15 +484,10 @@ void TextureVK::recreateAtTextureSize(std::shared_ptr<TextureVK>& texture, const
     recreateAtMismatch(texture, model->getWidth(), model->getHeight(), mipmapped, format);
 }
 
-void TextureVK::recreateAtProjectResolution(std::shared_ptr<TextureVK>& texture, bool mipmapped, VkFormat format)
+void TextureVK::recreateAtProjectResolution(std::shared_ptr<TextureVK>& texture, int projectWidth,
+                                            int projectHeight, bool mipmapped, VkFormat format)
 {
-    if (!pipelineParameterManager) {
-        sendMessage(Error, "TextureVK::recreateAtProjectResolution()", "The project parameters do not exist yet!");
-        return;
-    }
-    const LinkedPair<int> resolution = pipelineParameterManager->projectResolution->value;
-    // A negative side becomes a size the set-up refuses.
-    recreateAtMismatch(texture, static_cast<uint32_t>(resolution.first), static_cast<uint32_t>(resolution.second),
+    recreateAtMismatch(texture, static_cast<uint32_t>(projectWidth), static_cast<uint32_t>(projectHeight),
                        mipmapped, format);
 }
 

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <imgui.h>
 #include <vulkan/vulkan.h>
 
 #include "gpu/EmbeddedResource.h"
@@ -50,10 +49,12 @@ public:
     void setLayout(VkCommandBuffer commandBuffer, VkImageLayout oldLayout, VkImageLayout newLayout,
                    VkImageSubresourceRange range);
 
-    // The texture's id for Dear ImGui (its descriptor set, made on first use
-    // and given back to the pool when the texture is destroyed); null for a
-    // failed texture.
-    ImTextureID getImGuiTextureId();
+    // The texture's id for Dear ImGui, an ImTextureID (its descriptor set,
+    // made on first use and given back to the pool when the texture is
+    // destroyed); null for a failed texture. Defined by the interface floor
+    // (interface/InterfaceTexture.cpp): only programs that link it show
+    // textures.
+    void* getImGuiTextureId();
     // Interface descriptors held by live textures (the pool they come from
     // is finite).
     static size_t interfaceDescriptorCount();
@@ -78,8 +79,10 @@ public:
                                    bool mipmapped, VkFormat format);
     static void recreateAtTextureSize(std::shared_ptr<TextureVK>& texture, const std::shared_ptr<TextureVK>& model,
                                       bool mipmapped, VkFormat format);
-    // At the current "Project Resolution".
-    static void recreateAtProjectResolution(std::shared_ptr<TextureVK>& texture, bool mipmapped, VkFormat format);
+    // At the "Project Resolution" the caller read (width, height); a
+    // negative side gives a size the set-up refuses.
+    static void recreateAtProjectResolution(std::shared_ptr<TextureVK>& texture, int projectWidth,
+                                            int projectHeight, bool mipmapped, VkFormat format);
 
     // Replaces the texture held by `texture` by one read from file (floats
     // for ".hdr", else 8-bit). False, with the reference unchanged, when the
@@ -154,6 +157,8 @@ private:
     // Lists the texture for the inspector; the image-data constructors call
     // it only after a successful upload.
     void listAsLive();
+    // Gives the interface's descriptor back, if the texture has one.
+    void releaseImGuiTextureId();
     bool uploadThroughIntermediate(const void* pixels, size_t valueCount, size_t valueSize,
                                    VkFormat intermediateFormat, const std::string& title, bool gamma);
     TextureVK* prepareReadback(const void* destination, size_t valueCount, uint32_t resultWidth,
@@ -164,7 +169,10 @@ private:
     VkFormat format = VK_FORMAT_UNDEFINED;
     uint32_t mipLevels = 1;
     VkDescriptorImageInfo descriptorImageInfo{};
-    ImTextureID interfaceTextureId = nullptr;
+    void* interfaceTextureId = nullptr;
+    // Installed by the interface floor with the first id it makes.
+    static void (*interfaceTextureRelease)(void* id);
+    static size_t interfaceDescriptors;
     VkSamplerCreateInfo samplerCreateInfo{};
     uint32_t width = 0;
     uint32_t height = 0;

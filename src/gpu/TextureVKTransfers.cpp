@@ -15,7 +15,6 @@
 #include "gpu/ImageFile.h"
 #include "gpu/TextureOperations.h"
 #include "gpu/VulkanContext.h"
-#include "pipeline/ColorOperations.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,8 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/Messages.h"
-#include "gpu/InterfaceWindow.h"
-#include "parameters/ParameterManagers.h"
+#include "gpu/Window.h"
 
 #include <SDL.h>
 #include <SDL_vulkan.h>
@@ -58,6 +57,12 @@ ValidationObserver& validationObserver()
 {
     static ValidationObserver observer;
     return observer;
+}
+
+InterfaceSetupHook& interfaceSetupHook()
+{
+    static InterfaceSetupHook hook;
+    return hook;
 }
 
 DescriptorPoolExhaustedHandler& poolExhaustedHandler()
@@ -170,14 +175,12 @@ bool isHexDigit(char c)
 
 } // namespace
 
-GraphicsPreferences readGraphicsPreferences()
+void setInterfaceSetupHook(InterfaceSetupHook hook)
 {
-    createParameterManagers();
-    const GuiParameterManager& gui = *guiParameterManager;
-    return {gui.preferredGpu->value, gui.enableValidationLayers->value, gui.highBitDepth->value};
+    interfaceSetupHook() = std::move(hook);
 }
 
-bool setupGraphics()
+bool setupGraphics(const GraphicsPreferences& preferences)
 {
     VulkanContext& c = context();
     if (c.graphicsReady)
@@ -188,7 +191,7 @@ bool setupGraphics()
         return false;
     c.setupAttempted = true;
 
-    createInstance();
+    createInstance(preferences.enableValidationLayers);
     if (c.instance == VK_NULL_HANDLE)
         return false;
     if (c.validationActive)
@@ -199,7 +202,7 @@ bool setupGraphics()
         return false;
     }
 
-    pickPhysicalDevice();
+    pickPhysicalDevice(preferences.preferredGpu);
     if (c.physicalDevice == VK_NULL_HANDLE)
         return false;
     if (!findQueueFamilies())
@@ -210,7 +213,8 @@ bool setupGraphics()
     createRenderPasses();
     createCommandPools();
     createDescriptorPool();
-    setupImGui();
+    if (interfaceSetupHook())
+        interfaceSetupHook()();
 
     c.graphicsReady = true;
     c.setupResult = true;
@@ -264,11 +268,11 @@ void getRequiredExtensions()
     c.instanceExtensions = names;
 }
 
-void createInstance()
+void createInstance(bool enableValidationLayers)
 {
     VulkanContext& c = context();
     c.validationActive = false;
-    if (readGraphicsPreferences().enableValidationLayers) {
+    if (enableValidationLayers) {
         // Asking for a layer that is not installed makes instance creation
         // fail; the program then runs without validation instead.
         if (checkValidationLayerSupport())
@@ -385,7 +389,7 @@ int chooseDevice(const std::vector<DeviceCandidate>& suitable, const std::string
     return 0;
 }
 
-void pickPhysicalDevice()
+void pickPhysicalDevice(const std::string& preferredGpu)
 {
     VulkanContext& c = context();
     c.suitableDevices.clear();
@@ -422,7 +426,7 @@ void pickPhysicalDevice()
         sendMessage(ErrorPopup, "Vulkan", "No suitable physical devices are available that support Vulkan!");
         return;
     }
-    int chosen = chooseDevice(candidates, readGraphicsPreferences().preferredGpu);
+    int chosen = chooseDevice(candidates, preferredGpu);
     c.physicalDevice = c.suitableDevices[static_cast<size_t>(chosen)];
 }
 
@@ -652,11 +656,6 @@ VkRenderPass getRenderPassForFormat(VkFormat format)
 std::string vulkanResultName(VkResult result)
 {
     return string_VkResult(result);
-}
-
-VkFormat preferredFormat()
-{
-    return readGraphicsPreferences().highBitDepth ? VK_FORMAT_R32G32B32A32_SFLOAT : VK_FORMAT_R16G16B16A16_SFLOAT;
 }
 
 bool useGraphicsQueueForCompute()

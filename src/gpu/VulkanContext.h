@@ -11,16 +11,14 @@
 #include <unordered_map>
 #include <vector>
 
-// The three interface preferences that steer the set-up, read from the
-// interface catalogue ("Preferred GPU", "Enable Validation Layers",
-// "High Bit Depth").
+// The three interface preferences that steer the set-up ("Preferred GPU",
+// "Enable Validation Layers", "High Bit Depth"), handed in by whoever read
+// them.
 struct GraphicsPreferences {
     std::string preferredGpu;
     bool enableValidationLayers = false;
     bool highBitDepth = false;
 };
-
-GraphicsPreferences readGraphicsPreferences();
 
 struct SwapchainSupport {
     VkSurfaceCapabilitiesKHR capabilities{};
@@ -28,13 +26,19 @@ struct SwapchainSupport {
     std::vector<VkPresentModeKHR> presentModes;
 };
 
-bool setupGraphics();
+bool setupGraphics(const GraphicsPreferences& preferences);
+
+// The last step of setupGraphics when installed: the interface floor brings
+// Dear ImGui up on the finished device. Its result does not change
+// setupGraphics' own.
+using InterfaceSetupHook = std::function<bool()>;
+void setInterfaceSetupHook(InterfaceSetupHook hook);
 
 // Steps of setupGraphics, callable on their own for tests.
-void createInstance();
+void createInstance(bool enableValidationLayers);
 bool checkValidationLayerSupport();
 void getRequiredExtensions();
-void pickPhysicalDevice();
+void pickPhysicalDevice(const std::string& preferredGpu);
 bool isDeviceSuitable(VkPhysicalDevice device);
 bool checkDeviceExtensionSupport(VkPhysicalDevice device);
 SwapchainSupport querySwapchainSupport(VkPhysicalDevice device);
@@ -102,7 +106,6 @@ bool getSwapchainRebuild();
 void setSwapchainRebuild(bool rebuild);
 
 std::string vulkanResultName(VkResult result);
-VkFormat preferredFormat();
 bool useGraphicsQueueForCompute();
 
 // The default pool holds fewer sets than the descriptor-set cache may keep.

@@ -1,9 +1,15 @@
 #include "parameters/PipelineParameterManager.h"
 
 #include "parameters/Ghost.h"
-#include "persistence/GhostJson.h"
+#include "parameters/GhostGroup.h"
 
 namespace {
+
+GhostGroupLoader& ghostGroupLoader()
+{
+    static GhostGroupLoader loader;
+    return loader;
+}
 
 using PM = PipelineParameterManager;
 using FloatPair = LinkedPair<float>;
@@ -286,7 +292,13 @@ PM::PipelineParameterManager()
     // The initial ghost group comes from the presets; the parameter's default
     // stays the empty "Active Ghosts" group whatever the file held.
     auto loaded = std::make_shared<GhostGroup>("default");
-    loadGhostGroupFromFile(loaded, "default.json");
+    if (ghostGroupLoader())
+        ghostGroupLoader()(loaded, "default.json");
     GhostGroup copy(*loaded);
     ghosts->general->ghostsList->setValueUnrecorded(copy);
+}
+
+void setGhostGroupLoader(GhostGroupLoader loader)
+{
+    ghostGroupLoader() = std::move(loader);
 }

@@ -5,6 +5,12 @@
 
 #include "parameters/ParameterManager.h"
 
+#include <functional>
+#include <memory>
+#include <string>
+
+class GhostGroup;
+
 class PipelineParameterManager : public ParameterManager {
 public:
     struct Camera : ParameterManager {
@@ -185,7 +191,8 @@ public:
     };
 
     // Builds the whole tree, marks the three initial favourites, sets the
-    // descriptions and loads the initial ghost group from default.json.
+    // descriptions and loads the initial ghost group from default.json
+    // through the installed ghost-group loader.
     PipelineParameterManager();
 
     std::shared_ptr<Camera> camera;
@@ -201,3 +208,8 @@ public:
     ParameterPtr<bool> advancedDeflicker;
     ParameterPtr<bool> preventTiling;
 };
+
+// Reads the ghost-group preset file `fileName` into `group`. The persistence
+// floor installs its reader here; without one the initial group stays empty.
+using GhostGroupLoader = std::function<bool(const std::shared_ptr<GhostGroup>& group, const std::string& fileName)>;
+void setGhostGroupLoader(GhostGroupLoader loader);

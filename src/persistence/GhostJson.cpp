@@ -4,6 +4,7 @@
 #include "core/Messages.h"
 #include "core/Paths.h"
 #include "core/Time.h"
+#include "parameters/PipelineParameterManager.h"
 #include "persistence/ParameterJson.h"
 
 namespace {
@@ -19,6 +20,13 @@ void recordLoad(bool loaded)
 }
 
 } // namespace
+
+// Every catalogue starts with the preset group, wherever it is made; the
+// persistence library's users link this file by this name.
+extern "C" const bool glimmerdromeGhostGroupLoaderInstalled = [] {
+    setGhostGroupLoader(loadGhostGroupFromFile);
+    return true;
+}();
 
 void ghostToJson(const Ghost& ghost, Json& target)
 {

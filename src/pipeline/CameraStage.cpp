@@ -1,7 +1,5 @@
 #include "pipeline/CameraStage.h"
 
-#include "app/InterfaceElements.h"
-#include "app/TextureFolder.h"
 #include "core/Enumerations.h"
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanContext.h"
@@ -10,7 +8,10 @@
 #include "pipeline/GeneratorOperations.h"
 #include "pipeline/GeometricOperations.h"
 #include "pipeline/InputSignature.h"
+#include "pipeline/PlaceholderTextures.h"
+#include "pipeline/PreferredFormat.h"
 #include "pipeline/RenderTargetPools.h"
+#include "pipeline/TextureFolder.h"
 #include "pipeline/TextureRegistries.h"
 
 #include <algorithm>
@@ -36,7 +37,7 @@ std::shared_ptr<TextureVK> chooseLensTexture()
     // Without any lens image the camera still shows its aperture, through the
     // placeholder, instead of indexing an empty list.
     if (lensTextures.empty())
-        return getInterfaceElements().missingIcon;
+        return getPlaceholderTextures().missingIcon;
     const int last = static_cast<int>(lensTextures.size()) - 1;
     return lensTextures[static_cast<size_t>(std::clamp(camera.lensTexturePreset->value, 0, last))];
 }
@@ -57,14 +58,18 @@ InputSignature lensMaskSignature()
 
 void runCameraStage()
 {
+    const PipelineParameterManager::Camera& parameters = *pipelineParameterManager->camera;
+    const bool overrideLensTexture = parameters.overrideLensTexture->value;
+    const float curvature = parameters.effects->cameraCurvature->value;
     const std::shared_ptr<TextureVK> lens = chooseLensTexture();
     const VkFormat format = preferredFormat();
     StageOutputTextures& outputs = getStageOutputTextures();
+    TexturePairHandler& pairs = getTexturePairHandler();
 
     InputSignature signature;
-    signature.addParameters(*pipelineParameterManager->camera).addFormat(format);
+    signature.addParameters(parameters).addFormat(format);
     // A replaced lens image may be rewritten in place by its owner.
-    if (pipelineParameterManager->camera->overrideLensTexture->value)
+    if (overrideLensTexture)
         signature.markChanging();
     else
         signature.addLoadedTexture(lens);
@@ -83,7 +88,6 @@ void runCameraStage()
     generateLensMask(cameraLensMaskTexture);
     outputs.lensMask = cameraLensMaskTexture;
 
-    TexturePairHandler& pairs = getTexturePairHandler();
     const int maskWidth = static_cast<int>(cameraLensMaskTexture->getWidth());
     const int maskHeight = static_cast<int>(cameraLensMaskTexture->getHeight());
     const std::shared_ptr<TextureVK> aperture = pairs.getPair(maskWidth, maskHeight, false)->swap();
@@ -98,7 +102,7 @@ void runCameraStage()
     multiplyTextures(maskedAperture, cameraLensTexture, opening);
 
     TextureVK::recreateAtMismatch(cameraTexture, lens->getWidth(), lens->getHeight(), true, format);
-    distortTexture(opening, cameraTexture, Clip, pipelineParameterManager->camera->effects->cameraCurvature->value);
+    distortTexture(opening, cameraTexture, Clip, curvature);
     outputs.camera = cameraTexture;
     cameraResult.remember(signature, {cameraLensMaskTexture, cameraTexture});
 }

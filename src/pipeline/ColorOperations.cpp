@@ -3,50 +3,18 @@
 #include "core/Color.h"
 #include "core/Messages.h"
 #include "gpu/ComputeOperations.h"
-#include "gpu/MeshSet.h"
 #include "gpu/OperationInstructions.h"
+#include "gpu/OperationRecords.h"
 #include "gpu/ShaderStorageBufferVK.h"
 #include "gpu/TextureOperations.h"
 #include "gpu/TextureVK.h"
-#include "gpu/VulkanCaches.h"
 #include "pipeline/FormatVariants.h"
 
 #include "shaders/EmbeddedShaders.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
-
-bool copyTexture(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> output)
-{
-    TextureOperationInstructions instructions;
-    instructions.name = "Copy Texture";
-    instructions.inputTextures = {input};
-    instructions.outputTexture = output;
-    instructions.mesh = getMeshSet().simpleSquare;
-    instructions.vertexShader = getShaderModule(shaders::passThroughVert);
-    instructions.fragmentShader = getShaderModule(shaders::copyFrag);
-    return executeTextureOperation(instructions);
-}
-
-struct GammaUniforms {
-    float gamma;
-};
-static_assert(sizeof(GammaUniforms) == 4);
-
-bool applyGamma(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> output, float gamma)
-{
-    GammaUniforms uniforms{gamma};
-    TextureOperationInstructions instructions;
-    instructions.name = "Apply Gamma";
-    instructions.inputTextures = {input};
-    instructions.outputTexture = output;
-    instructions.mesh = getMeshSet().simpleSquare;
-    instructions.vertexShader = getShaderModule(shaders::passThroughVert);
-    instructions.fragmentShader = getShaderModule(shaders::gammaFrag);
-    instructions.fragmentUniformData = &uniforms;
-    instructions.fragmentUniformDataSize = sizeof(uniforms);
-    return executeTextureOperation(instructions);
-}
 
 namespace {
 
@@ -54,18 +22,6 @@ namespace {
 VkFormat outputFormat(const std::shared_ptr<TextureVK>& output)
 {
     return output ? output->getFormat() : VK_FORMAT_R32G32B32A32_SFLOAT;
-}
-
-void fillFullScreenDraw(TextureOperationInstructions& instructions, const char* name,
-                        std::vector<std::shared_ptr<TextureVK>> inputs, std::shared_ptr<TextureVK> output,
-                        const EmbeddedResource& fragmentShader)
-{
-    instructions.name = name;
-    instructions.inputTextures = std::move(inputs);
-    instructions.outputTexture = std::move(output);
-    instructions.mesh = getMeshSet().simpleSquare;
-    instructions.vertexShader = getShaderModule(shaders::passThroughVert);
-    instructions.fragmentShader = getShaderModule(fragmentShader);
 }
 
 // The block every compute operation here reads: the first texture's size.
@@ -84,11 +40,12 @@ ComputeSizeUniforms sizeOf(const std::shared_ptr<TextureVK>& texture)
 
 // One group more than the size needs in each direction, as every compute
 // operation of the catalogue dispatches.
-void setGroupCounts(ComputeOperationInstructions& instructions, const ComputeSizeUniforms& size, int localSize)
+void fillSizedDispatch(ComputeOperationInstructions& instructions, std::string name,
+                       std::vector<std::shared_ptr<TextureVK>> textures, const EmbeddedResource& shader,
+                       const ComputeSizeUniforms& size, int localSize)
 {
-    instructions.groupCountX = size.width / localSize + 1;
-    instructions.groupCountY = size.height / localSize + 1;
-    instructions.groupCountZ = 1;
+    fillComputeDispatch(instructions, std::move(name), std::move(textures), shader, size,
+                        size.width / localSize + 1, size.height / localSize + 1);
 }
 
 // A null texture still goes through validation, which reports it.
@@ -134,14 +91,9 @@ bool changeBrightnessInPlace(std::shared_ptr<TextureVK> texture, float factor)
     BrightnessPushConstants pushConstants{factor};
 
     ComputeOperationInstructions instructions;
-    instructions.name = "Change brightness";
-    instructions.textures = {texture};
-    instructions.computeShader = getShaderModule(*shader);
-    instructions.uniformData = &uniforms;
-    instructions.uniformDataSize = sizeof(uniforms);
+    fillSizedDispatch(instructions, "Change brightness", {texture}, *shader, uniforms, 32);
     instructions.pushConstantData = &pushConstants;
     instructions.pushConstantDataSize = sizeof(pushConstants);
-    setGroupCounts(instructions, uniforms, 32);
     return executeComputeShader(instructions);
 }
 
@@ -209,14 +161,9 @@ bool addTextureToBase(std::shared_ptr<TextureVK> base, std::shared_ptr<TextureVK
     ComputeSizeUniforms uniforms = sizeOf(base);
 
     ComputeOperationInstructions instructions;
-    instructions.name = "Add Texture to Base";
-    instructions.textures = {base, textureToAdd};
+    fillSizedDispatch(instructions, "Add Texture to Base", {base, textureToAdd}, *shader, uniforms, 32);
     if (clearBase)
         instructions.texturesToClear = {base};
-    instructions.computeShader = getShaderModule(*shader);
-    instructions.uniformData = &uniforms;
-    instructions.uniformDataSize = sizeof(uniforms);
-    setGroupCounts(instructions, uniforms, 32);
     return executeComputeShader(instructions);
 }
 
@@ -229,12 +176,7 @@ bool distributeRToRGB(std::shared_ptr<TextureVK> texture)
     ComputeSizeUniforms uniforms = sizeOf(texture);
 
     ComputeOperationInstructions instructions;
-    instructions.name = "Distribute R to RGB";
-    instructions.textures = {texture};
-    instructions.computeShader = getShaderModule(*shader);
-    instructions.uniformData = &uniforms;
-    instructions.uniformDataSize = sizeof(uniforms);
-    setGroupCounts(instructions, uniforms, 16);
+    fillSizedDispatch(instructions, "Distribute R to RGB", {texture}, *shader, uniforms, 16);
     return executeComputeShader(instructions);
 }
 
@@ -272,13 +214,8 @@ uint64_t getTextureEnergy(std::shared_ptr<TextureVK> texture)
     ComputeSizeUniforms uniforms = sizeOf(texture);
 
     ComputeOperationInstructions instructions;
-    instructions.name = "Get Texture Energy";
-    instructions.textures = {texture};
-    instructions.computeShader = getShaderModule(*shader);
-    instructions.uniformData = &uniforms;
-    instructions.uniformDataSize = sizeof(uniforms);
+    fillSizedDispatch(instructions, "Get Texture Energy", {texture}, *shader, uniforms, 16);
     instructions.storageBuffer = buffer;
-    setGroupCounts(instructions, uniforms, 16);
     if (!executeComputeShader(instructions))
         return 0;
 

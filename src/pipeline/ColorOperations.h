@@ -8,12 +8,8 @@
 
 class TextureVK;
 
-// "Copy Texture": the input drawn over the whole output, at the output's size
-// and in its format.
-bool copyTexture(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> output);
-
-// "Apply Gamma": red, green and blue raised to the power gamma; alpha kept.
-bool applyGamma(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> output, float gamma);
+// "Copy Texture" and "Apply Gamma" serve the texture transfers too and live
+// beside them (gpu/TextureOperations.h).
 
 struct Color;
 

@@ -2,20 +2,26 @@
 
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanContext.h"
+#include "parameters/ParameterManagers.h"
 #include "pipeline/FinalAssembly.h"
+#include "pipeline/PreferredFormat.h"
 #include "pipeline/TextureRegistries.h"
 
 std::shared_ptr<TextureVK> compositeTexture;
 
 void runCompositeStage()
 {
-    TextureVK::recreateAtProjectResolution(compositeTexture, true, preferredFormat());
+    const LinkedPair<int> resolution = pipelineParameterManager->projectResolution->value;
+    const VkFormat format = preferredFormat();
+    StageOutputTextures& outputs = getStageOutputTextures();
+    const std::shared_ptr<TextureVK> background = getInputTextures().background;
+
+    TextureVK::recreateAtProjectResolution(compositeTexture, resolution.first, resolution.second, true, format);
     {
         // The snapshot keeps the layers alive through the draw whatever
         // replaces a slot meanwhile.
-        const StageOutputTextures layers = getStageOutputTextures();
-        finalAssembly(layers.glow, layers.lensDirtDefocus, layers.ghosts, getInputTextures().background,
-                      compositeTexture);
+        const StageOutputTextures layers = outputs;
+        finalAssembly(layers.glow, layers.lensDirtDefocus, layers.ghosts, background, compositeTexture);
     }
-    getStageOutputTextures().composite = compositeTexture;
+    outputs.composite = compositeTexture;
 }

@@ -2,11 +2,10 @@
 
 #include "core/Enumerations.h"
 #include "core/Messages.h"
-#include "gpu/MeshSet.h"
 #include "gpu/OperationInstructions.h"
+#include "gpu/OperationRecords.h"
 #include "gpu/TextureOperations.h"
 #include "gpu/TextureVK.h"
-#include "gpu/VulkanCaches.h"
 #include "parameters/ParameterManagers.h"
 #include "pipeline/FormatVariants.h"
 
@@ -23,12 +22,8 @@ void drawTinted(const char* name, std::shared_ptr<TextureVK> input, std::shared_
 {
     VkFormat format = output ? output->getFormat() : VK_FORMAT_R32G32B32A32_SFLOAT;
     TextureOperationInstructions instructions;
-    instructions.name = name;
-    instructions.inputTextures = {std::move(input)};
-    instructions.outputTexture = std::move(output);
-    instructions.mesh = getMeshSet().simpleSquare;
-    instructions.vertexShader = getShaderModule(shaders::passThroughVert);
-    instructions.fragmentShader = getShaderModule(targetVariant(format, halfShader, floatShader));
+    fillFullScreenDraw(instructions, name, {std::move(input)}, std::move(output),
+                       targetVariant(format, halfShader, floatShader));
     instructions.fragmentUniformData = uniforms;
     instructions.fragmentUniformDataSize = uniformSize;
     executeTextureOperation(instructions);

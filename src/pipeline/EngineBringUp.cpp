@@ -2,7 +2,6 @@
 
 #include "core/AppState.h"
 #include "core/Paths.h"
-#include "gpu/VulkanContext.h"
 #include "parameters/ParameterManagers.h"
 #include "persistence/Preferences.h"
 #include "persistence/Templates.h"
@@ -20,9 +19,16 @@ bool bringUpEngine(const std::filesystem::path& root, const EngineBringUpOptions
         guiParameterManager->enableValidationLayers->value = true;
     if (options.highBitDepth)
         guiParameterManager->highBitDepth->value = *options.highBitDepth;
-    if (!setupGraphics())
+    if (!setupGraphics(readGraphicsPreferences()))
         return false;
     loadTemplates();
     getAppState().setupDone = true;
     return true;
+}
+
+GraphicsPreferences readGraphicsPreferences()
+{
+    createParameterManagers();
+    const GuiParameterManager& gui = *guiParameterManager;
+    return {gui.preferredGpu->value, gui.enableValidationLayers->value, gui.highBitDepth->value};
 }

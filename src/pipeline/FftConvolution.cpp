@@ -10,15 +10,16 @@
 #include "core/Messages.h"
 #include "gpu/ComputeOperations.h"
 #include "gpu/OperationInstructions.h"
+#include "gpu/OperationRecords.h"
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanCaches.h"
 #include "parameters/ParameterManagers.h"
 #include "pipeline/ColorOperations.h"
 #include "pipeline/FormatVariants.h"
+#include "pipeline/FourierSpectrumOperations.h"
 #include "pipeline/GeometricOperations.h"
 #include "pipeline/InputSignature.h"
 #include "pipeline/RenderTargetPools.h"
-#include "pipeline/FourierSpectrumOperations.h"
 
 #include "shaders/EmbeddedShaders.h"
 
@@ -233,14 +234,8 @@ void fftStage(const std::vector<std::shared_ptr<TextureVK>>& textures, int stage
 
     FftUniforms uniforms{static_cast<int32_t>(size), stage, channels};
     ComputeOperationInstructions instructions;
-    instructions.name = "FFT Stage " + std::to_string(stage);
-    instructions.textures = textures;
-    instructions.computeShader = getShaderModule(*module);
-    instructions.uniformData = &uniforms;
-    instructions.uniformDataSize = sizeof(uniforms);
-    instructions.groupCountX = static_cast<int>(size);
-    instructions.groupCountY = 1;
-    instructions.groupCountZ = 1;
+    fillComputeDispatch(instructions, "FFT Stage " + std::to_string(stage), textures, *module, uniforms,
+                        static_cast<int>(size), 1);
     instructions.allowSameTextureTwice = true;
     executeComputeShader(instructions);
 }

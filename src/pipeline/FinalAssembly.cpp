@@ -1,10 +1,9 @@
 #include "pipeline/FinalAssembly.h"
 
-#include "gpu/MeshSet.h"
 #include "gpu/OperationInstructions.h"
+#include "gpu/OperationRecords.h"
 #include "gpu/TextureOperations.h"
 #include "gpu/TextureVK.h"
-#include "gpu/VulkanCaches.h"
 #include "parameters/ParameterManagers.h"
 #include "pipeline/FormatVariants.h"
 
@@ -43,13 +42,9 @@ void finalAssembly(std::shared_ptr<TextureVK> glow, std::shared_ptr<TextureVK> d
     VkFormat format = output ? output->getFormat() : VK_FORMAT_R32G32B32A32_SFLOAT;
 
     TextureOperationInstructions instructions;
-    instructions.name = "Final Assembly";
-    instructions.inputTextures = {std::move(glow), std::move(dirt), std::move(ghosts), std::move(background)};
-    instructions.outputTexture = std::move(output);
-    instructions.mesh = getMeshSet().simpleSquare;
-    instructions.vertexShader = getShaderModule(shaders::passThroughVert);
-    instructions.fragmentShader =
-        getShaderModule(targetVariant(format, shaders::finalAssemblyFragHalf, shaders::finalAssemblyFragFloat));
+    fillFullScreenDraw(instructions, "Final Assembly",
+                       {std::move(glow), std::move(dirt), std::move(ghosts), std::move(background)}, std::move(output),
+                       targetVariant(format, shaders::finalAssemblyFragHalf, shaders::finalAssemblyFragFloat));
     instructions.fragmentUniformData = &uniforms;
     instructions.fragmentUniformDataSize = sizeof(uniforms);
     executeTextureOperation(instructions);

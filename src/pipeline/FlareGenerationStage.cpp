@@ -1,18 +1,19 @@
 #include "pipeline/FlareGenerationStage.h"
 
 #include "core/Enumerations.h"
-#include "pipeline/CameraStage.h"
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanContext.h"
 #include "parameters/ParameterManagers.h"
+#include "pipeline/CameraStage.h"
 #include "pipeline/ColorOperations.h"
 #include "pipeline/DispersionOperations.h"
 #include "pipeline/FftConvolution.h"
+#include "pipeline/FourierSpectrumOperations.h"
 #include "pipeline/GeneratorOperations.h"
 #include "pipeline/GeometricOperations.h"
 #include "pipeline/InputSignature.h"
+#include "pipeline/PreferredFormat.h"
 #include "pipeline/RenderTargetPools.h"
-#include "pipeline/FourierSpectrumOperations.h"
 #include "pipeline/TextureRegistries.h"
 
 #include <algorithm>
@@ -44,15 +45,19 @@ int spectrumSize(unsigned cameraWidth, unsigned cameraHeight)
 void runFlareGenerationStage()
 {
     const PipelineParameterManager::FlareGeneration& parameters = *pipelineParameterManager->flareGeneration;
+    const bool overrideFlare = parameters.overrideFlare->value;
+    const bool applyFlareMask = parameters.processing->applyFlareMask->value;
+    const float flareMaskSmoothness = parameters.processing->flareMaskSmoothness->value;
+    const VkFormat format = preferredFormat();
     StageOutputTextures& outputs = getStageOutputTextures();
-    if (parameters.overrideFlare->value) {
+    TexturePairHandler& pairs = getTexturePairHandler();
+    if (overrideFlare) {
         outputs.flare = getInputTextures().flare;
         return;
     }
 
     const std::shared_ptr<TextureVK> camera = outputs.camera;
     const int side = spectrumSize(camera->getWidth(), camera->getHeight());
-    const VkFormat format = preferredFormat();
 
     InputSignature signature;
     signature.add(cameraSignature()).addTextureShape(camera).addParameters(parameters).addFormat(format);
@@ -62,7 +67,6 @@ void runFlareGenerationStage()
         return;
     }
     flareResult.forget();
-    TexturePairHandler& pairs = getTexturePairHandler();
     auto nextPairTexture = [&pairs, side] { return pairs.getPair(side, side, false)->swap(); };
 
     const std::shared_ptr<TextureVK> placed = nextPairTexture();
@@ -73,9 +77,9 @@ void runFlareGenerationStage()
 
     std::shared_ptr<TextureVK> spectrum = nextPairTexture();
     complexToPowerSpectrum(spectra->baseReal, spectra->baseImaginary, spectrum);
-    if (parameters.processing->applyFlareMask->value) {
+    if (applyFlareMask) {
         const std::shared_ptr<TextureVK> masked = nextPairTexture();
-        applyCircularMask(spectrum, masked, parameters.processing->flareMaskSmoothness->value);
+        applyCircularMask(spectrum, masked, flareMaskSmoothness);
         spectrum = masked;
     }
     const std::shared_ptr<TextureVK> smoothed = nextPairTexture();

@@ -6,6 +6,7 @@
 #include "parameters/ParameterManagers.h"
 #include "pipeline/ColorOperations.h"
 #include "pipeline/GeneratorOperations.h"
+#include "pipeline/PreferredFormat.h"
 #include "pipeline/TextureRegistries.h"
 
 #include <cmath>
@@ -17,17 +18,24 @@ uint64_t flaremapEnergy = 0;
 void runFlaremapStage()
 {
     const PipelineParameterManager::Flaremap& parameters = *pipelineParameterManager->flaremap;
-    StageOutputTextures& outputs = getStageOutputTextures();
+    const bool overrideFlaremap = parameters.overrideFlaremap->value;
+    const FlaremapGenerationMode mode = parameters.flaremapGenerationMode->value;
+    const float multiplier = parameters.flaremapMultiplier->value;
+    const int multiplierExponent = parameters.flaremapMultiplierExponent->value;
+    const LinkedPair<int> resolution = pipelineParameterManager->projectResolution->value;
     const VkFormat format = preferredFormat();
+    const InputTextures& inputs = getInputTextures();
+    StageOutputTextures& outputs = getStageOutputTextures();
 
     std::shared_ptr<TextureVK> source;
-    if (parameters.overrideFlaremap->value) {
-        source = getInputTextures().flaremap;
+    if (overrideFlaremap) {
+        source = inputs.flaremap;
     } else {
-        TextureVK::recreateAtProjectResolution(flaremapSourceTexture, true, format);
-        switch (parameters.flaremapGenerationMode->value) {
+        TextureVK::recreateAtProjectResolution(flaremapSourceTexture, resolution.first, resolution.second, true,
+                                               format);
+        switch (mode) {
         case FlaremapGenerateFromBackground:
-            flaremapFromBackground(getInputTextures().background, flaremapSourceTexture);
+            flaremapFromBackground(inputs.background, flaremapSourceTexture);
             break;
         case FlaremapCustom:
             generateFlaremap(flaremapSourceTexture);
@@ -39,9 +47,9 @@ void runFlaremapStage()
     }
     outputs.flaremapSource = source;
 
-    TextureVK::recreateAtProjectResolution(flaremapTexture, true, format);
-    const auto factor = static_cast<float>(std::pow(static_cast<double>(parameters.flaremapMultiplier->value),
-                                                    static_cast<double>(parameters.flaremapMultiplierExponent->value)));
+    TextureVK::recreateAtProjectResolution(flaremapTexture, resolution.first, resolution.second, true, format);
+    const auto factor = static_cast<float>(std::pow(static_cast<double>(multiplier),
+                                                    static_cast<double>(multiplierExponent)));
     changeBrightness(source, flaremapTexture, factor);
     flaremapEnergy = getTextureEnergy(flaremapTexture);
     outputs.flaremap = flaremapTexture;

@@ -9,6 +9,7 @@
 #include "gpu/ComputeOperations.h"
 #include "gpu/MeshSet.h"
 #include "gpu/OperationInstructions.h"
+#include "gpu/OperationRecords.h"
 #include "gpu/TextureOperations.h"
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanCaches.h"
@@ -30,12 +31,9 @@ bool drawSpectrumOperation(const char* name, std::vector<std::shared_ptr<Texture
                            const void* uniforms, uint32_t uniformSize)
 {
     TextureOperationInstructions instructions;
-    instructions.name = name;
-    instructions.inputTextures = std::move(inputs);
+    const EmbeddedResource& fragmentShader = targetVariant(formatOf(output), halfShader, floatShader);
+    fillFullScreenDraw(instructions, name, std::move(inputs), std::move(output), fragmentShader);
     instructions.mesh = mesh;
-    instructions.vertexShader = getShaderModule(shaders::passThroughVert);
-    instructions.fragmentShader = getShaderModule(targetVariant(formatOf(output), halfShader, floatShader));
-    instructions.outputTexture = std::move(output);
     instructions.fragmentUniformData = uniforms;
     instructions.fragmentUniformDataSize = uniformSize;
     return executeTextureOperation(instructions);
@@ -71,17 +69,12 @@ bool complexToPowerSpectrum(std::shared_ptr<TextureVK> real, std::shared_ptr<Tex
         return false;
     PowerSpectrumUniforms uniforms{real ? static_cast<int32_t>(real->getWidth()) : 0};
 
+    // A missing texture is refused before the group counts are read.
+    const int groupsX = real ? static_cast<int>(real->getWidth() / 2) : 0;
+    const int groupsY = real ? static_cast<int>(real->getHeight()) : 0;
     ComputeOperationInstructions instructions;
-    instructions.name = "Complex to Power Spectrum";
-    instructions.textures = {real, imaginary, output};
-    instructions.computeShader = getShaderModule(*shader);
-    instructions.uniformData = &uniforms;
-    instructions.uniformDataSize = sizeof(uniforms);
-    if (real) {
-        instructions.groupCountX = static_cast<int>(real->getWidth() / 2);
-        instructions.groupCountY = static_cast<int>(real->getHeight());
-        instructions.groupCountZ = 1;
-    }
+    fillComputeDispatch(instructions, "Complex to Power Spectrum", {real, imaginary, output}, *shader, uniforms,
+                        groupsX, groupsY);
     return executeComputeShader(instructions);
 }
 
@@ -151,17 +144,12 @@ bool multiplySpectrums(std::shared_ptr<TextureVK> baseReal, std::shared_ptr<Text
     if (!spectraAreFloat({&baseReal, &kernelReal, &baseImaginary, &kernelImaginary}, "multiplySpectrums()"))
         return false;
     MultiplyUniforms uniforms{channels};
+    // Rounded up: the shader skips the invocations past the image. A missing
+    // texture is refused before the group counts are read.
+    const int groupsX = baseReal ? static_cast<int>((baseReal->getWidth() + 31) / 32) : 0;
+    const int groupsY = baseReal ? static_cast<int>((baseReal->getHeight() + 31) / 32) : 0;
     ComputeOperationInstructions instructions;
-    instructions.name = "Multiply Spectrums";
-    instructions.textures = {baseReal, kernelReal, baseImaginary, kernelImaginary};
-    instructions.computeShader = getShaderModule(shaders::multiplySpectrumsComp);
-    instructions.uniformData = &uniforms;
-    instructions.uniformDataSize = sizeof(uniforms);
-    if (baseReal) {
-        // Rounded up: the shader skips the invocations past the image.
-        instructions.groupCountX = static_cast<int>((baseReal->getWidth() + 31) / 32);
-        instructions.groupCountY = static_cast<int>((baseReal->getHeight() + 31) / 32);
-        instructions.groupCountZ = 1;
-    }
+    fillComputeDispatch(instructions, "Multiply Spectrums", {baseReal, kernelReal, baseImaginary, kernelImaginary},
+                        shaders::multiplySpectrumsComp, uniforms, groupsX, groupsY);
     return executeComputeShader(instructions);
 }

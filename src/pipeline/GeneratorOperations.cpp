@@ -1,11 +1,10 @@
 #include "pipeline/GeneratorOperations.h"
 
 #include "core/Messages.h"
-#include "gpu/MeshSet.h"
 #include "gpu/OperationInstructions.h"
+#include "gpu/OperationRecords.h"
 #include "gpu/TextureOperations.h"
 #include "gpu/TextureVK.h"
-#include "gpu/VulkanCaches.h"
 #include "parameters/ParameterManagers.h"
 #include "pipeline/FormatVariants.h"
 
@@ -29,12 +28,7 @@ void drawGenerator(const char* name, std::vector<std::shared_ptr<TextureVK>> inp
                    uint32_t uniformSize)
 {
     TextureOperationInstructions instructions;
-    instructions.name = name;
-    instructions.inputTextures = std::move(inputs);
-    instructions.outputTexture = std::move(output);
-    instructions.mesh = getMeshSet().simpleSquare;
-    instructions.vertexShader = getShaderModule(shaders::passThroughVert);
-    instructions.fragmentShader = getShaderModule(fragmentShader);
+    fillFullScreenDraw(instructions, name, std::move(inputs), std::move(output), fragmentShader);
     instructions.fragmentUniformData = uniforms;
     instructions.fragmentUniformDataSize = uniformSize;
     executeTextureOperation(instructions);

@@ -3,6 +3,7 @@
 #include "core/Enumerations.h"
 #include "gpu/MeshSet.h"
 #include "gpu/OperationInstructions.h"
+#include "gpu/OperationRecords.h"
 #include "gpu/TextureOperations.h"
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanCaches.h"
@@ -223,13 +224,8 @@ bool undistortTexture(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureV
     VkFormat format = output ? output->getFormat() : VK_FORMAT_R32G32B32A32_SFLOAT;
 
     TextureOperationInstructions instructions;
-    instructions.name = "Undistort Texture";
-    instructions.inputTextures = {input};
-    instructions.outputTexture = output;
-    instructions.mesh = getMeshSet().simpleSquare;
-    instructions.vertexShader = getShaderModule(shaders::passThroughVert);
-    instructions.fragmentShader =
-        getShaderModule(targetVariant(format, shaders::undistortionFragHalf, shaders::undistortionFragFloat));
+    fillFullScreenDraw(instructions, "Undistort Texture", {input}, output,
+                       targetVariant(format, shaders::undistortionFragHalf, shaders::undistortionFragFloat));
     instructions.fragmentUniformData = &uniforms;
     instructions.fragmentUniformDataSize = sizeof(uniforms);
     return executeTextureOperation(instructions);

@@ -2,6 +2,7 @@
 
 #include "gpu/MeshSet.h"
 #include "gpu/OperationInstructions.h"
+#include "gpu/OperationRecords.h"
 #include "gpu/TextureOperations.h"
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanCaches.h"
@@ -20,14 +21,9 @@ bool drawThroughSquare(const char* name, std::shared_ptr<TextureVK> input, std::
                        const EmbeddedResource& halfVariant, const EmbeddedResource& floatVariant,
                        const void* uniforms, uint32_t uniformSize)
 {
-    TextureOperationInstructions instructions;
-    instructions.name = name;
-    instructions.inputTextures = {input};
-    instructions.outputTexture = output;
-    instructions.mesh = getMeshSet().simpleSquare;
-    instructions.vertexShader = getShaderModule(shaders::passThroughVert);
     VkFormat format = output ? output->getFormat() : VK_FORMAT_R32G32B32A32_SFLOAT;
-    instructions.fragmentShader = getShaderModule(targetVariant(format, halfVariant, floatVariant));
+    TextureOperationInstructions instructions;
+    fillFullScreenDraw(instructions, name, {input}, output, targetVariant(format, halfVariant, floatVariant));
     instructions.fragmentUniformData = uniforms;
     instructions.fragmentUniformDataSize = uniformSize;
     return executeTextureOperation(instructions);

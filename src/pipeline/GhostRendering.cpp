@@ -15,6 +15,7 @@
 #include "pipeline/GhostOperations.h"
 #include "pipeline/GhostsStage.h"
 #include "pipeline/InputSignature.h"
+#include "pipeline/PreferredFormat.h"
 #include "pipeline/RenderTargetPools.h"
 #include "pipeline/TextureRegistries.h"
 

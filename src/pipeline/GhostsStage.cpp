@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Color.h"
 #include "core/Enumerations.h"
+#include "gpu/TextureOperations.h"
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanContext.h"
 #include "parameters/Ghost.h"
@@ -15,6 +16,7 @@
 #include "pipeline/GeneratorOperations.h"
 #include "pipeline/GhostRendering.h"
 #include "pipeline/InputSignature.h"
+#include "pipeline/PreferredFormat.h"
 #include "pipeline/TextureRegistries.h"
 
 #include <memory>
@@ -53,6 +55,9 @@ InputSignature ghostKernelSignature()
 void prepareGhostFlaremap()
 {
     const auto& texture = *pipelineParameterManager->ghosts->texture;
+    const float factor = precisionToFactor(texture.ghostTexturePrecision->value);
+    const float defocus = texture.ghostTextureDefocusAmount->value;
+    const bool preventTiling = pipelineParameterManager->preventTiling->value;
     const VkFormat format = preferredFormat();
     StageOutputTextures& outputs = getStageOutputTextures();
 
@@ -60,7 +65,7 @@ void prepareGhostFlaremap()
     signature.add(cameraSignature())
         .addTextureShape(outputs.camera)
         .addParameters(texture)
-        .add(pipelineParameterManager->preventTiling->value)
+        .add(preventTiling)
         .addFormat(format);
     ghostKernelInputs = signature;
     if (ghostKernelResult.holds(signature, {ghostKernelTexture})) {
@@ -72,13 +77,11 @@ void prepareGhostFlaremap()
     TextureVK::recreateAtMismatch(chirpKernelTexture, 1024, 1024, false, format);
     generateChirpKernel(chirpKernelTexture);
 
-    const float factor = precisionToFactor(texture.ghostTexturePrecision->value);
     const std::shared_ptr<TextureVK> camera = outputs.camera;
     TextureVK::recreateAtMismatch(ghostKernelSource, scaledSide(camera->getWidth(), factor),
                                   scaledSide(camera->getHeight(), factor), false, format);
     copyTexture(camera, ghostKernelSource);
 
-    const float defocus = texture.ghostTextureDefocusAmount->value;
     TextureVK::recreateAtTextureSize(ghostKernelConvolved, ghostKernelSource, false, format);
     convolve(ghostKernelSource, chirpKernelTexture, ghostKernelConvolved, 1, defocus, defocus, 0, 1);
 
@@ -93,27 +96,34 @@ void runGhostsStage()
 {
     const auto& ghosts = *pipelineParameterManager->ghosts;
     const auto& general = *ghosts.general;
+    const float factor = precisionToFactor(general.ghostsPrecision->value);
+    const bool generateGhosts = ghosts.generateGhosts->value;
+    const bool selectedGhostOnly = pipelineParameterManager->outputSelection->value == OutputSelectedGhost;
+    const int selectedGhost = general.currentlySelectedGhost->value;
+    const int selectedTemplate = general.currentlySelectedGhostTemplate->value;
+    const bool showSelectedTemplate =
+        ghostPresetsPanelOpen() && guiParameterManager->presetBrowserMode->value == SingleGhosts;
+    // Copies of both lists: rendering never changes them, but a reloaded
+    // list must not be read outside its end.
+    const std::vector<std::shared_ptr<Ghost>> templates = ghostTemplates;
+    const std::vector<std::shared_ptr<Ghost>> group = general.ghostsList->value.getGhosts();
     const VkFormat format = preferredFormat();
+    AppState& state = getAppState();
     StageOutputTextures& outputs = getStageOutputTextures();
 
     prepareGhostFlaremap();
 
-    const float factor = precisionToFactor(general.ghostsPrecision->value);
     const std::shared_ptr<TextureVK> flaremap = outputs.flaremap;
     TextureVK::recreateAtMismatch(ghostFlaremapTexture, scaledSide(flaremap->getWidth(), factor),
                                   scaledSide(flaremap->getHeight(), factor), true, format);
     copyTexture(flaremap, ghostFlaremapTexture);
     outputs.ghostFlaremap = ghostFlaremapTexture;
 
-    // A copy of the template list: rendering never changes it, but a
-    // reloaded list must not be read outside its end.
-    const std::vector<std::shared_ptr<Ghost>> templates = ghostTemplates;
-    if (ghostPresetsPanelOpen() && guiParameterManager->presetBrowserMode->value == SingleGhosts) {
-        const int index = general.currentlySelectedGhostTemplate->value;
-        if (index >= 0 && index < static_cast<int>(templates.size()) && templates[index])
-            renderGhost(*templates[index]);
+    if (showSelectedTemplate) {
+        if (selectedTemplate >= 0 && selectedTemplate < static_cast<int>(templates.size()) &&
+            templates[selectedTemplate])
+            renderGhost(*templates[selectedTemplate]);
     }
-    AppState& state = getAppState();
     if (state.renderGhostPresetsOnce) {
         for (const auto& ghostTemplate : templates)
             if (ghostTemplate)
@@ -121,11 +131,9 @@ void runGhostsStage()
         state.renderGhostPresetsOnce = false;
     }
 
-    const std::vector<std::shared_ptr<Ghost>> group = general.ghostsList->value.getGhosts();
-    if (pipelineParameterManager->outputSelection->value == OutputSelectedGhost) {
-        const int selected = general.currentlySelectedGhost->value;
-        if (selected >= 0 && selected < static_cast<int>(group.size()) && group[selected])
-            renderGhost(*group[selected]);
+    if (selectedGhostOnly) {
+        if (selectedGhost >= 0 && selectedGhost < static_cast<int>(group.size()) && group[selectedGhost])
+            renderGhost(*group[selectedGhost]);
         return;
     }
 
@@ -134,7 +142,7 @@ void runGhostsStage()
     // would keep any NaN or infinity in it; the flaremap of the same size is
     // finite, so the sum starts as that scaled to black.
     changeBrightness(ghostFlaremapTexture, ghostsSumTexture, 0.0f);
-    if (!ghosts.generateGhosts->value)
+    if (!generateGhosts)
         return;
     for (const auto& ghost : group) {
         if (!ghost || !ghost->visibility->value)

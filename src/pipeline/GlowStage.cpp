@@ -2,6 +2,7 @@
 
 #include "core/Color.h"
 #include "core/Enumerations.h"
+#include "gpu/TextureOperations.h"
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanContext.h"
 #include "parameters/ParameterManagers.h"
@@ -11,6 +12,7 @@
 #include "pipeline/FlaremapStage.h"
 #include "pipeline/GeometricOperations.h"
 #include "pipeline/InputSignature.h"
+#include "pipeline/PreferredFormat.h"
 #include "pipeline/RenderTargetPools.h"
 #include "pipeline/TextureRegistries.h"
 
@@ -23,8 +25,15 @@ std::shared_ptr<TextureVK> glowTexture;
 void runGlowStage()
 {
     const PipelineParameterManager::Glow& parameters = *pipelineParameterManager->glow;
-    StageOutputTextures& outputs = getStageOutputTextures();
+    const float brightness = parameters.glowBrightness->value;
+    const int brightnessExponent = parameters.glowBrightnessExponent->value;
+    const float distortion = parameters.glowDistortion->value;
+    const float precision = precisionToFactor(parameters.glowPrecision->value);
+    const LinkedPair<float> scale = parameters.glowScale->value;
+    const ImageExtensionType extension = parameters.glowExtensionType->value;
+    const bool advancedDeflicker = pipelineParameterManager->advancedDeflicker->value;
     const VkFormat format = preferredFormat();
+    StageOutputTextures& outputs = getStageOutputTextures();
     TexturePairHandler& pairs = getTexturePairHandler();
 
     const std::shared_ptr<TextureVK> flaremap = outputs.flaremap;
@@ -32,33 +41,31 @@ void runGlowStage()
     const auto height = static_cast<int>(flaremap->getHeight());
 
     const std::shared_ptr<TextureVK> brightened = pairs.getPair(width, height, true)->swap();
-    const float factor = static_cast<float>(std::pow(static_cast<double>(parameters.glowBrightness->value),
-                                                     static_cast<double>(parameters.glowBrightnessExponent->value))) *
+    const float factor = static_cast<float>(std::pow(static_cast<double>(brightness),
+                                                     static_cast<double>(brightnessExponent))) *
                          glowBrightnessScale;
     changeBrightness(flaremap, brightened, factor);
 
     const std::shared_ptr<TextureVK> distorted = pairs.getPair(width, height, true)->swap();
-    distortTexture(brightened, distorted, Clip, parameters.glowDistortion->value);
+    distortTexture(brightened, distorted, Clip, distortion);
 
-    if (pipelineParameterManager->advancedDeflicker->value) {
+    if (advancedDeflicker) {
         // In 64 bits: the product of a bright flaremap's energy wraps in 32.
         normalizeBrightness(distorted, flaremapEnergy * static_cast<uint64_t>(glowBrightnessScale));
         distorted->buildMipmaps();
     }
 
-    const float precision = precisionToFactor(parameters.glowPrecision->value);
     const auto reducedWidth = static_cast<uint32_t>(static_cast<float>(distorted->getWidth()) * precision);
     const auto reducedHeight = static_cast<uint32_t>(static_cast<float>(distorted->getHeight()) * precision);
     TextureVK::recreateAtMismatch(glowInputTexture, reducedWidth, reducedHeight, false, format);
     copyTexture(distorted, glowInputTexture);
 
     TextureVK::recreateAtTextureSize(glowConvolvedTexture, glowInputTexture, false, format);
-    const LinkedPair<float> scale = parameters.glowScale->value;
     const InputSignature kernelSignature = flareSignature();
-    convolve(glowInputTexture, outputs.flare, glowConvolvedTexture, 3, scale.first, scale.second,
-             parameters.glowExtensionType->value, 1, &kernelSignature);
+    convolve(glowInputTexture, outputs.flare, glowConvolvedTexture, 3, scale.first, scale.second, extension, 1,
+             &kernelSignature);
 
     TextureVK::recreateAtTextureSize(glowTexture, glowConvolvedTexture, false, format);
-    undistortTexture(glowConvolvedTexture, glowTexture, parameters.glowDistortion->value);
+    undistortTexture(glowConvolvedTexture, glowTexture, distortion);
     outputs.glow = glowTexture;
 }

@@ -1,8 +1,8 @@
 #include "pipeline/LensDirtStage.h"
 
-#include "app/TextureFolder.h"
 #include "core/Color.h"
 #include "core/Enumerations.h"
+#include "gpu/TextureOperations.h"
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanContext.h"
 #include "parameters/ParameterManagers.h"
@@ -12,7 +12,9 @@
 #include "pipeline/GeneratorOperations.h"
 #include "pipeline/GeometricOperations.h"
 #include "pipeline/InputSignature.h"
+#include "pipeline/PreferredFormat.h"
 #include "pipeline/RenderTargetPools.h"
+#include "pipeline/TextureFolder.h"
 #include "pipeline/TextureRegistries.h"
 
 #include <vector>
@@ -27,6 +29,28 @@ namespace {
 
 ReusedResult lensDirtResult;
 
+ParticleSettings smudgeParticles(const PipelineParameterManager::LensDirt::Generator::Smudges& smudges)
+{
+    ParticleSettings settings;
+    settings.particles = smudges.smudgesCount->value;
+    settings.brightness = smudges.smudgesBrightness->value;
+    settings.gamma = smudges.smudgesGamma->value;
+    settings.size = smudges.smudgesSize->value;
+    settings.seed = smudges.smudgesSeed->value;
+    return settings;
+}
+
+ParticleSettings dustParticles(const PipelineParameterManager::LensDirt::Generator::DustParticles& dust)
+{
+    ParticleSettings settings;
+    settings.particles = dust.dustParticlesCount->value;
+    settings.brightness = dust.dustParticlesBrightness->value * 230.0f;
+    settings.gamma = dust.dustParticlesGamma->value;
+    settings.size = static_cast<float>(static_cast<double>(dust.dustParticlesSize->value) * 0.03);
+    settings.seed = dust.dustParticlesSeed->value;
+    return settings;
+}
+
 } // namespace
 
 float lensDirtDefocusBrightness(float scaleX, float scaleY)
@@ -38,19 +62,25 @@ float lensDirtDefocusBrightness(float scaleX, float scaleY)
 void runLensDirtGeneratorStage()
 {
     const PipelineParameterManager::LensDirt::Generator& parameters = *pipelineParameterManager->lensDirt->generator;
-    StageOutputTextures& outputs = getStageOutputTextures();
+    const bool overrideLensDirt = parameters.overrideLensDirt->value;
+    const float bending = parameters.lensDirtBending->value;
+    const ParticleSettings smudgeSettings = smudgeParticles(*parameters.smudges);
+    const ParticleSettings dustSettings = dustParticles(*parameters.dustParticles);
+    const LinkedPair<int> resolution = pipelineParameterManager->projectResolution->value;
     const VkFormat format = preferredFormat();
+    StageOutputTextures& outputs = getStageOutputTextures();
+    TexturePairHandler& pairs = getTexturePairHandler();
+    // The smudge folder is read only when the generator draws with it.
+    const std::vector<std::shared_ptr<TextureVK>> smudgeTextures =
+        overrideLensDirt ? std::vector<std::shared_ptr<TextureVK>>{} : getSmudgeTextures();
 
     // The particles cost most of a render; they depend on nothing but these.
     InputSignature signature;
-    signature.addParameters(parameters)
-        .add(pipelineParameterManager->projectResolution->value)
-        .addFormat(format);
-    if (parameters.overrideLensDirt->value) {
+    signature.addParameters(parameters).add(resolution).addFormat(format);
+    if (overrideLensDirt) {
         // A replaced dirt image may be rewritten in place by its owner.
         signature.markChanging();
     } else {
-        const std::vector<std::shared_ptr<TextureVK>>& smudgeTextures = getSmudgeTextures();
         signature.add(static_cast<uint64_t>(smudgeTextures.size()));
         for (const std::shared_ptr<TextureVK>& texture : smudgeTextures)
             signature.addLoadedTexture(texture);
@@ -62,30 +92,12 @@ void runLensDirtGeneratorStage()
     lensDirtResult.forget();
 
     std::shared_ptr<TextureVK> dirt;
-    if (parameters.overrideLensDirt->value) {
+    if (overrideLensDirt) {
         dirt = getInputTextures().lensDirt;
     } else {
-        const std::vector<std::shared_ptr<TextureVK>> smudgeTextures = getSmudgeTextures();
-        const LinkedPair<int> resolution = pipelineParameterManager->projectResolution->value;
-        TexturePairHandler& pairs = getTexturePairHandler();
-
-        const PipelineParameterManager::LensDirt::Generator::Smudges& smudges = *parameters.smudges;
-        ParticleSettings smudgeSettings;
-        smudgeSettings.particles = smudges.smudgesCount->value;
-        smudgeSettings.brightness = smudges.smudgesBrightness->value;
-        smudgeSettings.gamma = smudges.smudgesGamma->value;
-        smudgeSettings.size = smudges.smudgesSize->value;
-        smudgeSettings.seed = smudges.smudgesSeed->value;
         const std::shared_ptr<TextureVK> smudgeLayer = pairs.getPair(resolution.first, resolution.second, false)->swap();
         particleSystem(smudgeTextures, smudgeLayer, smudgeSettings);
 
-        const PipelineParameterManager::LensDirt::Generator::DustParticles& dust = *parameters.dustParticles;
-        ParticleSettings dustSettings;
-        dustSettings.particles = dust.dustParticlesCount->value;
-        dustSettings.brightness = dust.dustParticlesBrightness->value * 230.0f;
-        dustSettings.gamma = dust.dustParticlesGamma->value;
-        dustSettings.size = static_cast<float>(static_cast<double>(dust.dustParticlesSize->value) * 0.03);
-        dustSettings.seed = dust.dustParticlesSeed->value;
         const std::shared_ptr<TextureVK> dustLayer = pairs.getPair(resolution.first, resolution.second, false)->swap();
         particleSystem(smudgeTextures, dustLayer, dustSettings);
 
@@ -93,8 +105,8 @@ void runLensDirtGeneratorStage()
         dirt = dustLayer;
     }
 
-    TextureVK::recreateAtProjectResolution(lensDirtTexture, true, format);
-    undistortTexture(dirt, lensDirtTexture, parameters.lensDirtBending->value);
+    TextureVK::recreateAtProjectResolution(lensDirtTexture, resolution.first, resolution.second, true, format);
+    undistortTexture(dirt, lensDirtTexture, bending);
     outputs.lensDirt = lensDirtTexture;
     lensDirtResult.remember(signature, {lensDirtTexture});
 }
@@ -103,32 +115,38 @@ void runLensDirtDefocusStage()
 {
     const PipelineParameterManager::LensDirt::Defocus& parameters = *pipelineParameterManager->lensDirt->defocus;
     const PipelineParameterManager::LensDirt::Defocus::Appearance& appearance = *parameters.appearance;
+    const PipelineParameterManager::LensDirt::Defocus::Dispersion& dispersionParameters = *parameters.dispersion;
+    const bool overrideDefocus = parameters.overrideLensDirtDefocus->value;
+    const float precision = precisionToFactor(appearance.lensDirtPrecision->value);
+    const ImageExtensionType extension = appearance.lensDirtExtensionType->value;
+    const float distortion = appearance.lensDirtDistortion->value;
+    const LinkedPair<float> scale = appearance.lensDirtDefocusScale->value;
+    const float dispersionAmount = dispersionParameters.lensDirtDispersion->value;
+    const float dispersionSaturation = dispersionParameters.lensDirtDispersionSaturation->value;
+    const int dispersionSteps = dispersionParameters.lensDirtDispersionSteps->value;
+    const VkFormat format = preferredFormat();
     StageOutputTextures& outputs = getStageOutputTextures();
-    if (parameters.overrideLensDirtDefocus->value) {
+    TexturePairHandler& pairs = getTexturePairHandler();
+    if (overrideDefocus) {
         outputs.lensDirtDefocus = getInputTextures().lensDirtDefocus;
         return;
     }
-    const VkFormat format = preferredFormat();
-    TexturePairHandler& pairs = getTexturePairHandler();
 
     TextureVK::recreateAtTextureSize(lensDirtKernelTexture, outputs.camera, false, format);
     createLensDirtKernel(outputs.camera, outputs.glow, lensDirtKernelTexture);
     outputs.lensDirtKernel = lensDirtKernelTexture;
 
-    const float precision = precisionToFactor(appearance.lensDirtPrecision->value);
     const auto reducedWidth = static_cast<int>(static_cast<float>(lensDirtTexture->getWidth()) * precision);
     const auto reducedHeight = static_cast<int>(static_cast<float>(lensDirtTexture->getHeight()) * precision);
     const std::shared_ptr<TextureVK> reduced = pairs.getPair(reducedWidth, reducedHeight, true)->swap();
     copyTexture(outputs.lensDirt, reduced);
 
     TextureVK::recreateAtTextureSize(lensDirtDistortedTexture, reduced, false, format);
-    distortTexture(reduced, lensDirtDistortedTexture, appearance.lensDirtExtensionType->value,
-                   appearance.lensDirtDistortion->value);
+    distortTexture(reduced, lensDirtDistortedTexture, extension, distortion);
 
     TextureVK::recreateAtTextureSize(lensDirtConvolvedTexture, lensDirtDistortedTexture, false, format);
-    const LinkedPair<float> scale = appearance.lensDirtDefocusScale->value;
     convolve(lensDirtDistortedTexture, lensDirtKernelTexture, lensDirtConvolvedTexture, 3, scale.first, scale.second,
-             appearance.lensDirtExtensionType->value, 1);
+             extension, 1);
 
     const int convolvedWidth = static_cast<int>(lensDirtConvolvedTexture->getWidth());
     const int convolvedHeight = static_cast<int>(lensDirtConvolvedTexture->getHeight());
@@ -136,12 +154,9 @@ void runLensDirtDefocusStage()
     changeBrightness(lensDirtConvolvedTexture, restored, lensDirtDefocusBrightness(scale.first, scale.second));
 
     const std::shared_ptr<TextureVK> undistorted = pairs.getPair(convolvedWidth, convolvedHeight, false)->swap();
-    undistortTexture(restored, undistorted, appearance.lensDirtDistortion->value);
+    undistortTexture(restored, undistorted, distortion);
 
     TextureVK::recreateAtTextureSize(lensDirtDefocusTexture, undistorted, false, format);
-    const PipelineParameterManager::LensDirt::Defocus::Dispersion& dispersionParameters = *parameters.dispersion;
-    dispersion(undistorted, lensDirtDefocusTexture, dispersionParameters.lensDirtDispersion->value,
-               dispersionParameters.lensDirtDispersionSaturation->value,
-               dispersionParameters.lensDirtDispersionSteps->value, Radial);
+    dispersion(undistorted, lensDirtDefocusTexture, dispersionAmount, dispersionSaturation, dispersionSteps, Radial);
     outputs.lensDirtDefocus = lensDirtDefocusTexture;
 }

@@ -7,6 +7,7 @@
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanContext.h"
 #include "parameters/ParameterManagers.h"
+#include "pipeline/PreferredFormat.h"
 
 namespace {
 

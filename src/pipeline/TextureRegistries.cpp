@@ -1,6 +1,5 @@
 #include "pipeline/TextureRegistries.h"
 
-#include "app/InterfaceElements.h"
 #include "core/Color.h"
 #include "core/Messages.h"
 #include "core/Paths.h"
@@ -12,13 +11,15 @@
 #include "parameters/ParameterManagers.h"
 #include "persistence/Templates.h"
 #include "pipeline/ColorOperations.h"
+#include "pipeline/PlaceholderTextures.h"
+#include "pipeline/PreferredFormat.h"
 
 #include <algorithm>
 #include <unordered_set>
 
 StageOutputTextures::StageOutputTextures()
 {
-    const std::shared_ptr<TextureVK>& placeholder = getInterfaceElements().missingIcon;
+    const std::shared_ptr<TextureVK>& placeholder = getPlaceholderTextures().missingIcon;
     for (std::shared_ptr<TextureVK>* slot :
          {&lensMask, &camera, &colorPalette, &flare, &flaremapSource, &flaremap, &glow, &lensDirt, &lensDirtKernel,
           &lensDirtDefocus, &ghostKernel, &ghostFlaremap, &ghosts, &composite})
@@ -78,7 +79,7 @@ std::shared_ptr<TextureVK>& GhostTextureMap::getGhostTexture(int id)
                                                      preferredFormat());
     // A new image holds whatever its memory held; until the ghost is rendered
     // it is shown black. Nothing but brightness 0 of a known image is drawn.
-    changeBrightness(getInterfaceElements().missingIcon, texture, 0.0f);
+    changeBrightness(getPlaceholderTextures().missingIcon, texture, 0.0f);
     return textures.emplace(id, std::move(texture)).first->second;
 }
 
@@ -147,10 +148,10 @@ std::shared_ptr<TextureVK> outputSelectionToTexture(int outputSelection)
         if (pipelineParameterManager->ghosts->generateGhosts->value &&
             !pipelineParameterManager->ghosts->general->ghostsList->value.ghosts.empty())
             return outputs.ghosts;
-        return getInterfaceElements().noGhostImage;
+        return getPlaceholderTextures().noGhostImage;
     case OutputSelectedGhost: {
         std::shared_ptr<TextureVK> selected = getSelectedGhostTexture();
-        return selected ? selected : getInterfaceElements().noGhostImage;
+        return selected ? selected : getPlaceholderTextures().noGhostImage;
     }
     case OutputComposite:
         return outputs.composite;

@@ -1,5 +1,6 @@
 #include "CoreTestSupport.h"
 
+#include "core/NativeWindow.h"
 #include "core/Time.h"
 
 #include <SDL.h>

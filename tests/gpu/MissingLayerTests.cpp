@@ -1,6 +1,5 @@
 #include "core/Messages.h"
 #include "gpu/VulkanContext.h"
-#include "parameters/ParameterManagers.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +20,11 @@ TEST(MissingValidationLayer, IsReportedAndTheProgramRunsWithoutIt)
 {
     std::vector<std::string> boxes;
     setMessageBoxSink([&](const std::string& text, const std::string&, int) { boxes.push_back(text); });
-    createParameterManagers();
-    guiParameterManager->enableValidationLayers->value = true;
+    GraphicsPreferences preferences;
+    preferences.enableValidationLayers = true;
 
     ASSERT_FALSE(checkValidationLayerSupport()) << "the layer is still visible to the loader";
-    ASSERT_TRUE(setupGraphics());
+    ASSERT_TRUE(setupGraphics(preferences));
     EXPECT_TRUE(hasMessage(ErrorPopup, "Unable to establish validation layer support!"));
     EXPECT_NE(getInstance(), VK_NULL_HANDLE);
     EXPECT_NE(getDevice(), VK_NULL_HANDLE);

@@ -4,9 +4,9 @@
 #include "gpu/ComputeOperations.h"
 #include "gpu/OperationBarrier.h"
 #include "gpu/OperationInstructions.h"
+#include "gpu/TextureOperations.h"
 #include "gpu/VulkanCaches.h"
 #include "gpu/VulkanContext.h"
-#include "pipeline/ColorOperations.h"
 
 #include <iostream>
 

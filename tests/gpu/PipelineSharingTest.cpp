@@ -9,8 +9,8 @@
 #include "gpu/PipelineVK.h"
 #include "gpu/ShaderModuleVK.h"
 #include "gpu/ShaderStorageBufferVK.h"
+#include "gpu/TextureOperations.h"
 #include "gpu/VulkanCaches.h"
-#include "pipeline/ColorOperations.h"
 
 #include "shaders/EmbeddedShaders.h"
 

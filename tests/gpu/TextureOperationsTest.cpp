@@ -7,7 +7,6 @@
 #include "gpu/ShaderModuleVK.h"
 #include "gpu/TextureOperations.h"
 #include "gpu/VulkanCaches.h"
-#include "pipeline/ColorOperations.h"
 
 #include "shaders/EmbeddedShaders.h"
 

@@ -296,7 +296,6 @@ TEST_F(TextureTransferTest, MissingBrokenAndOversizedFilesGiveFailedTextures)
     EXPECT_EQ(fallback->getHeight(), 100u);
     EXPECT_EQ(fallback->getFormat(), VK_FORMAT_R8G8B8A8_UNORM);
     EXPECT_EQ(fallback->getMipLevels(), 1u);
-    EXPECT_EQ(fallback->getImGuiTextureId(), nullptr);
     EXPECT_TRUE(gputest::hasMessage(ErrorPopup, "TextureVK::TextureVK()", "File does not exist: " + missing.string()));
 
     const fs::path garbage = folder / "garbage.png";

@@ -16,7 +16,6 @@
 #include "gpu/TextureVK.h"
 #include "gpu/ToolsVK.h"
 #include "gpu/VulkanContext.h"
-#include "parameters/ParameterManagers.h"
 #include "shaders/EmbeddedShaders.h"
 
 using gputest::GpuTest;
@@ -111,7 +110,6 @@ TEST_F(TextureVKTest, IdsGrowByOneAndFailedTexturesTakeOneToo)
     EXPECT_FALSE(b->isFailed());
     EXPECT_TRUE(failed->isFailed());
     EXPECT_TRUE(capture.has(ErrorPopup, "TextureVK::generalSetup()", "Unsupported format: 43"));
-    EXPECT_EQ(failed->getImGuiTextureId(), nullptr);
     // Replacing a texture never hands out an id again.
     int before = b->getId();
     b.reset();
@@ -333,16 +331,11 @@ TEST_F(TextureVKTest, RecreateRules)
 
 TEST_F(TextureVKTest, RecreateAtProjectResolution)
 {
-    createParameterManagers();
-    auto& resolution = pipelineParameterManager->projectResolution->value;
-    const LinkedPair<int> saved = resolution;
-    resolution = LinkedPair<int>(320, 200);
     std::shared_ptr<TextureVK> texture;
-    TextureVK::recreateAtProjectResolution(texture, false, rgba8);
+    TextureVK::recreateAtProjectResolution(texture, 320, 200, false, rgba8);
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->getWidth(), 320u);
     EXPECT_EQ(texture->getHeight(), 200u);
-    resolution = saved;
 }
 
 TEST_F(TextureVKTest, SamplerRepeatIsMadeOnce)

@@ -3,9 +3,7 @@
 #include "core/AppState.h"
 #include "core/Messages.h"
 #include "gpu/ToolsVK.h"
-#include "gpu/ToolsVK.h"
 #include "gpu/VulkanContext.h"
-#include "parameters/ParameterManagers.h"
 
 #include <gtest/gtest.h>
 
@@ -22,21 +20,6 @@ std::string deviceName()
     vkGetPhysicalDeviceProperties(getPhysicalDevice(), &properties);
     return properties.deviceName;
 }
-
-// Restores the three graphics preferences of the interface catalogue.
-class PreferenceScope {
-public:
-    PreferenceScope() : saved(readGraphicsPreferences()) {}
-    ~PreferenceScope()
-    {
-        guiParameterManager->preferredGpu->value = saved.preferredGpu;
-        guiParameterManager->enableValidationLayers->value = saved.enableValidationLayers;
-        guiParameterManager->highBitDepth->value = saved.highBitDepth;
-    }
-
-private:
-    GraphicsPreferences saved;
-};
 
 } // namespace
 
@@ -75,7 +58,7 @@ TEST_F(GpuTest, SecondSetupReturnsAtOnceAndCreatesNothing)
 {
     VkDevice device = getDevice();
     VkInstance instance = getInstance();
-    EXPECT_TRUE(setupGraphics());
+    EXPECT_TRUE(setupGraphics(GraphicsPreferences{}));
     EXPECT_EQ(getDevice(), device);
     EXPECT_EQ(getInstance(), instance);
     EXPECT_EQ(messageCount(), 0u);
@@ -99,9 +82,7 @@ TEST_F(GpuTest, PreferredGpuIsMatchedExactlyOrRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.preferred);
         clearMessages();
-        PreferenceScope scope;
-        guiParameterManager->preferredGpu->value = c.preferred;
-        pickPhysicalDevice();
+        pickPhysicalDevice(c.preferred);
         EXPECT_EQ(getPhysicalDevice(), chosen);
         if (c.accepted) {
             EXPECT_TRUE(hasMessage(Info, "Vulkan", "Using requested GPU: " + name));
@@ -234,15 +215,6 @@ TEST(VulkanResultName, NamesKnownResultsAndFlagsUnknownOnes)
     EXPECT_EQ(vulkanResultName(VK_SUCCESS), "VK_SUCCESS");
     EXPECT_EQ(vulkanResultName(VK_TIMEOUT), "VK_TIMEOUT");
     EXPECT_EQ(vulkanResultName(static_cast<VkResult>(123456)), "Unhandled VkResult");
-}
-
-TEST(PreferredFormat, FollowsHighBitDepthAtEveryCall)
-{
-    PreferenceScope scope;
-    guiParameterManager->highBitDepth->value = true;
-    EXPECT_EQ(preferredFormat(), VK_FORMAT_R32G32B32A32_SFLOAT);
-    guiParameterManager->highBitDepth->value = false;
-    EXPECT_EQ(preferredFormat(), VK_FORMAT_R16G16B16A16_SFLOAT);
 }
 
 TEST_F(GpuTest, QueuesPoolsAndRenderPassesExist)

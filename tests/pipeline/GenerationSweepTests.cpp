@@ -171,36 +171,27 @@ class GenerationSweepTest : public gputest::GpuTest {};
 
 TEST_F(GenerationSweepTest, NoOperationProducesNaNOrInfinity)
 {
-    struct Combination {
-        const char* name;
-        VkFormat inputFormat;
-        VkFormat outputFormat;
-    };
-    const Combination combinations[] = {
-        {"16-bit", halfFormat, halfFormat},
-        {"32-bit", floatFormat, floatFormat},
-        {"32-bit into 16-bit", floatFormat, halfFormat},
-    };
     const std::vector<SweepCase> cases = sweepCases();
-    for (const Combination& combination : combinations) {
-        SweepTextures textures;
-        for (int i = 0; i < 4; ++i)
-            textures.inputs.push_back(makeTexture(side, side, false, combination.inputFormat));
-        textures.output = makeTexture(side, side, false, combination.outputFormat);
-        const std::vector<Pattern> patterns = patternsFor(combination.inputFormat);
-        for (size_t p = 0; p < patterns.size(); ++p) {
-            const Pixels pixels = patternPixels(patterns[p]);
-            for (const auto& input : textures.inputs)
-                upload(input, pixels);
+    sweepFormatsAndPatterns<SweepTextures>(
+        [](const FormatCombination& combination) {
+            SweepTextures textures;
+            for (int i = 0; i < 4; ++i)
+                textures.inputs.push_back(makeTexture(side, side, false, combination.inputFormat));
+            textures.output = makeTexture(side, side, false, combination.outputFormat);
+            return textures;
+        },
+        [&](SweepTextures& textures, size_t patternIndex, const Pattern& input, const Pattern&) {
+            const Pixels pixels = patternPixels(input);
+            for (const auto& texture : textures.inputs)
+                upload(texture, pixels);
             for (const SweepCase& sweepCase : cases) {
-                if (!sweepCase.readsInputs && p > 0)
+                if (!sweepCase.readsInputs && patternIndex > 0)
                     continue;
-                SCOPED_TRACE(std::string(combination.name) + ", " + patterns[p].name + ", " + sweepCase.name);
+                SCOPED_TRACE(sweepCase.name);
                 sweepCase.run(textures);
                 EXPECT_TRUE(download(textures.output).allFinite());
             }
-        }
-    }
+        });
 }
 
 } // namespace

@@ -154,36 +154,25 @@ class OperationSweepTest : public gputest::GpuTest {};
 
 TEST_F(OperationSweepTest, NoOperationProducesNaNOrInfinity)
 {
-    struct Combination {
-        const char* name;
-        VkFormat inputFormat;
-        VkFormat outputFormat;
-    };
-    const Combination combinations[] = {
-        {"16-bit", halfFormat, halfFormat},
-        {"32-bit", floatFormat, floatFormat},
-        {"32-bit into 16-bit", floatFormat, halfFormat},
-    };
     const std::vector<SweepCase> cases = sweepCases();
-    for (const Combination& combination : combinations) {
-        SweepTextures textures{makeTexture(side, side, false, combination.inputFormat),
-                               makeTexture(side, side, false, combination.inputFormat),
-                               makeTexture(side, side, false, combination.outputFormat)};
-        const std::vector<Pattern> inputPatterns = patternsFor(combination.inputFormat);
-        const std::vector<Pattern> outputPatterns = patternsFor(combination.outputFormat);
-        for (size_t p = 0; p < inputPatterns.size(); ++p) {
-            const Pixels inputPixels = patternPixels(inputPatterns[p]);
-            const Pixels outputPixels = patternPixels(outputPatterns[std::min(p, outputPatterns.size() - 1)]);
+    sweepFormatsAndPatterns<SweepTextures>(
+        [](const FormatCombination& combination) {
+            return SweepTextures{makeTexture(side, side, false, combination.inputFormat),
+                                 makeTexture(side, side, false, combination.inputFormat),
+                                 makeTexture(side, side, false, combination.outputFormat)};
+        },
+        [&](SweepTextures& textures, size_t, const Pattern& input, const Pattern& output) {
+            const Pixels inputPixels = patternPixels(input);
+            const Pixels outputPixels = patternPixels(output);
             for (const SweepCase& sweepCase : cases) {
-                SCOPED_TRACE(std::string(combination.name) + ", " + inputPatterns[p].name + ", " + sweepCase.name);
+                SCOPED_TRACE(sweepCase.name);
                 upload(textures.input, inputPixels);
                 upload(textures.second, inputPixels);
                 upload(textures.output, outputPixels);
                 std::shared_ptr<TextureVK> written = sweepCase.run(textures);
                 EXPECT_TRUE(download(written).allFinite());
             }
-        }
-    }
+        });
 }
 
 } // namespace

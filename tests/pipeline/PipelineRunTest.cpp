@@ -1,10 +1,10 @@
 #include "StagesTestSupport.h"
 
-#include "app/InterfaceElements.h"
 #include "core/AppState.h"
 #include "core/Messages.h"
 #include "parameters/ParameterManagers.h"
 #include "pipeline/Pipeline.h"
+#include "pipeline/PlaceholderTextures.h"
 #include "pipeline/TextureRegistries.h"
 
 #include <algorithm>
@@ -39,7 +39,7 @@ enum Published : unsigned {
 unsigned publishedSlots()
 {
     const StageOutputTextures& o = getStageOutputTextures();
-    const std::shared_ptr<TextureVK>& placeholder = getInterfaceElements().missingIcon;
+    const std::shared_ptr<TextureVK>& placeholder = getPlaceholderTextures().missingIcon;
     auto set = [&](const std::shared_ptr<TextureVK>& slot) { return slot != placeholder; };
     unsigned result = 0;
     if (set(o.lensMask) && set(o.camera))

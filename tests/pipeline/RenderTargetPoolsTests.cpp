@@ -7,6 +7,7 @@
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanContext.h"
 #include "parameters/ParameterManagers.h"
+#include "pipeline/PreferredFormat.h"
 #include "pipeline/RenderTargetPools.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,14 @@ protected:
     LinkedPair<int> savedResolution = pipelineParameterManager->projectResolution->value;
     bool savedHighBitDepth = guiParameterManager->highBitDepth->value;
 };
+
+TEST_F(RenderTargetPoolsTest, PreferredFormatFollowsHighBitDepthAtEveryCall)
+{
+    guiParameterManager->highBitDepth->value = true;
+    EXPECT_EQ(preferredFormat(), VK_FORMAT_R32G32B32A32_SFLOAT);
+    guiParameterManager->highBitDepth->value = false;
+    EXPECT_EQ(preferredFormat(), VK_FORMAT_R16G16B16A16_SFLOAT);
+}
 
 TEST(NextPowerOfTwoTest, RoundsUpToAPowerOfTwoOfAtLeastTwo)
 {

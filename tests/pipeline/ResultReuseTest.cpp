@@ -11,8 +11,8 @@
 #include "pipeline/InputSignature.h"
 #include "pipeline/TextureRegistries.h"
 
-#include "app/TextureFolder.h"
 #include "gpu/TextureVK.h"
+#include "pipeline/TextureFolder.h"
 
 #include <cmath>
 #include <functional>

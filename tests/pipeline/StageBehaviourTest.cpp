@@ -1,6 +1,5 @@
 #include "StagesTestSupport.h"
 
-#include "app/TextureFolder.h"
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanContext.h"
 #include "parameters/ParameterManagers.h"
@@ -10,6 +9,7 @@
 #include "pipeline/FlaremapStage.h"
 #include "pipeline/GlowStage.h"
 #include "pipeline/LensDirtStage.h"
+#include "pipeline/TextureFolder.h"
 #include "pipeline/TextureRegistries.h"
 
 #include <cmath>

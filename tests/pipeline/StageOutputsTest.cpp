@@ -4,6 +4,7 @@
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanContext.h"
 #include "parameters/ParameterManagers.h"
+#include "pipeline/PreferredFormat.h"
 #include "pipeline/TextureRegistries.h"
 
 #include <string>

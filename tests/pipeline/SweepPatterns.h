@@ -6,8 +6,11 @@
 #include "TexturePixels.h"
 
 #include <glm/vec4.hpp>
+#include <gtest/gtest.h>
 #include <vulkan/vulkan.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,43 @@ inline Pixels patternPixels(const Pattern& pattern)
 inline std::string number(float value)
 {
     return std::to_string(value);
+}
+
+// Both working formats, and 32-bit inputs into a 16-bit output.
+struct FormatCombination {
+    const char* name;
+    VkFormat inputFormat;
+    VkFormat outputFormat;
+};
+
+inline const std::vector<FormatCombination>& formatCombinations()
+{
+    static const std::vector<FormatCombination> combinations = {
+        {"16-bit", halfFormat, halfFormat},
+        {"32-bit", floatFormat, floatFormat},
+        {"32-bit into 16-bit", floatFormat, halfFormat},
+    };
+    return combinations;
+}
+
+// The body of every sweep: for each format combination the textures `make`
+// gives, then `visit` once per input pattern of the combination with the
+// output pattern beside it (the output format's last one where it has
+// fewer), under a trace that names both.
+template <class Textures>
+void sweepFormatsAndPatterns(
+    const std::function<Textures(const FormatCombination&)>& make,
+    const std::function<void(Textures&, size_t patternIndex, const Pattern& input, const Pattern& output)>& visit)
+{
+    for (const FormatCombination& combination : formatCombinations()) {
+        Textures textures = make(combination);
+        const std::vector<Pattern> inputPatterns = patternsFor(combination.inputFormat);
+        const std::vector<Pattern> outputPatterns = patternsFor(combination.outputFormat);
+        for (size_t p = 0; p < inputPatterns.size(); ++p) {
+            SCOPED_TRACE(std::string(combination.name) + ", " + inputPatterns[p].name);
+            visit(textures, p, inputPatterns[p], outputPatterns[std::min(p, outputPatterns.size() - 1)]);
+        }
+    }
 }
 
 } // namespace sweep

@@ -1,9 +1,9 @@
 #include "StagesTestSupport.h"
 
-#include "app/TextureFolder.h"
 #include "core/Messages.h"
 #include "gpu/ImageFile.h"
 #include "gpu/TextureVK.h"
+#include "pipeline/TextureFolder.h"
 
 #include <filesystem>
 #include <vector>

@@ -1,12 +1,12 @@
 #include "StagesTestSupport.h"
 
-#include "app/InterfaceElements.h"
 #include "core/Messages.h"
 #include "gpu/TextureVK.h"
 #include "parameters/Ghost.h"
 #include "parameters/GhostGroup.h"
 #include "parameters/ParameterManagers.h"
 #include "persistence/Templates.h"
+#include "pipeline/PlaceholderTextures.h"
 #include "pipeline/TextureRegistries.h"
 
 #include <memory>
@@ -43,7 +43,7 @@ protected:
 TEST_F(TextureRegistriesTest, AFreshRegistryShowsThePlaceholderInEverySlot)
 {
     const StageOutputTextures fresh;
-    const std::shared_ptr<TextureVK>& placeholder = getInterfaceElements().missingIcon;
+    const std::shared_ptr<TextureVK>& placeholder = getPlaceholderTextures().missingIcon;
     ASSERT_TRUE(placeholder);
     EXPECT_EQ(placeholder->getWidth(), 128u);
     EXPECT_GT(placeholder->getMipLevels(), 1u);
@@ -52,7 +52,7 @@ TEST_F(TextureRegistriesTest, AFreshRegistryShowsThePlaceholderInEverySlot)
           &fresh.glow, &fresh.lensDirt, &fresh.lensDirtKernel, &fresh.lensDirtDefocus, &fresh.ghostKernel,
           &fresh.ghostFlaremap, &fresh.ghosts, &fresh.composite})
         EXPECT_EQ(*slot, placeholder);
-    EXPECT_EQ(getInterfaceElements().noGhostImage->getWidth(), 256u);
+    EXPECT_EQ(getPlaceholderTextures().noGhostImage->getWidth(), 256u);
 
     // The icons are white pictures on transparent ground.
     const Pixels icon = readPixels(placeholder);
@@ -112,7 +112,7 @@ TEST_F(TextureRegistriesTest, OutputSelectionShowsItsSlot)
     EXPECT_TRUE(hasMessage(Error, "Output Selection to Texture", "Unknown Output Selection!"));
 
     // Ghosts: the rendering only while ghosts are generated and exist.
-    const std::shared_ptr<TextureVK>& noGhost = getInterfaceElements().noGhostImage;
+    const std::shared_ptr<TextureVK>& noGhost = getPlaceholderTextures().noGhostImage;
     group().clearGhosts();
     pipelineParameterManager->ghosts->generateGhosts->value = true;
     EXPECT_EQ(outputSelectionToTexture(OutputGhosts), noGhost);
@@ -129,7 +129,7 @@ TEST_F(TextureRegistriesTest, SelectedGhostOutsideTheGroupShowsTheNoGhostPicture
     const std::shared_ptr<Ghost> first = addGhost();
     const std::shared_ptr<Ghost> second = addGhost();
     int& selected = pipelineParameterManager->ghosts->general->currentlySelectedGhost->value;
-    const std::shared_ptr<TextureVK>& noGhost = getInterfaceElements().noGhostImage;
+    const std::shared_ptr<TextureVK>& noGhost = getPlaceholderTextures().noGhostImage;
 
     selected = 1;
     EXPECT_EQ(getSelectedGhostTexture(), getGhostTextureMap().getGhostTexture(second->getId()));

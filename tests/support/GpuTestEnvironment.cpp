@@ -2,7 +2,6 @@
 
 #include "core/Messages.h"
 #include "gpu/VulkanContext.h"
-#include "parameters/ParameterManagers.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -54,11 +53,13 @@ public:
             report.texts.push_back(text);
         });
 
-        createParameterManagers();
-        guiParameterManager->enableValidationLayers->value = true;
+        // Tests above the GPU floor bring the engine up in main()
+        // (EngineTestMain.cpp), and this finds the device made.
+        GraphicsPreferences preferences;
+        preferences.enableValidationLayers = true;
 
         size_t before = messageCount();
-        ASSERT_TRUE(setupGraphics()) << "the GPU tests need a window: run them under xvfb-run";
+        ASSERT_TRUE(setupGraphics(preferences)) << "the GPU tests need a window: run them under xvfb-run";
         ASSERT_NE(getDevice(), VK_NULL_HANDLE);
         ASSERT_TRUE(validationLayersActive()) << "the validation layer is not installed";
         auto messages = getMessages();

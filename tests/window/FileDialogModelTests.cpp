@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "core/FileDialogModel.h"
+#include "interface/FileDialogModel.h"
 
 #include <gtest/gtest.h>
 

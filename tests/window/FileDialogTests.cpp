@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "core/FileDialog.h"
+#include "interface/FileDialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "core/FileDialogView.h"
+#include "interface/FileDialogView.h"
 
 #include <SDL_scancode.h>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "TestEnvironment.h"
 
 #include "core/AppState.h"
-#include "core/FileDialog.h"
-#include "core/FileDialogWindow.h"
-#include "gpu/InterfaceWindow.h"
+#include "interface/FileDialog.h"
+#include "interface/FileDialogWindow.h"
+#include "interface/InterfaceWindow.h"
 #include "support/GpuTestEnvironment.h"
 
 #include <SDL.h>

@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "core/AppState.h"
-#include "gpu/InterfaceWindow.h"
+#include "interface/InterfaceWindow.h"
 #include "support/GpuTestEnvironment.h"
 
 #include <SDL.h>

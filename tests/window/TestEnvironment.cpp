@@ -1,7 +1,25 @@
 #include "TestEnvironment.h"
 
+#include "interface/InterfaceWindow.h"
+
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <random>
+
+namespace {
+
+// The engine is up before any environment runs (EngineTestMain.cpp); the
+// interface comes up on it here.
+class InterfaceEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { installInterfaceSetup(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new InterfaceEnvironment);
+
+} // namespace
 
 std::vector<std::string> messageTexts(const std::string& title)
 {

@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "core/AppState.h"
+#include "core/NativeWindow.h"
 #include "core/WindowHost.h"
 
 #include <SDL.h>

@@ -16,7 +16,9 @@
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanContext.h"
 #include "parameters/ParameterManagers.h"
+#include "pipeline/EngineBringUp.h"
 #include "pipeline/FftConvolution.h"
+#include "pipeline/PreferredFormat.h"
 
 #include <fftw3.h>
 #include <unistd.h>
@@ -227,11 +229,8 @@ int main(int argc, char** argv)
     setMessageBoxSink([](const std::string& text, const std::string& caption, int) {
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     });
-    setupPaths(GLIMMERDROME_BENCH_ROOT);
-    createParameterManagers();
-    guiParameterManager->enableValidationLayers->value = false;
-    if (!setupGraphics()) {
-        std::fprintf(stderr, "fftbench: graphics set-up failed (run it under xvfb-run)\n");
+    if (!bringUpEngine(GLIMMERDROME_BENCH_ROOT)) {
+        std::fprintf(stderr, "fftbench: engine set-up failed (run it under xvfb-run)\n");
         return 1;
     }
     VkPhysicalDeviceProperties properties;

@@ -1,14 +1,15 @@
 // Draws the interface with its fonts and a texture and saves a screenshot of
 // the display, so that a person can look at what the window shows.
 
-#include "support/TestImageVK.h"
+#include "support/PatternTexture.h"
 
 #include "core/AppState.h"
 #include "core/Messages.h"
-#include "gpu/InterfaceTexture.h"
-#include "gpu/InterfaceWindow.h"
+#include "gpu/TextureVK.h"
 #include "gpu/VulkanContext.h"
-#include "parameters/ParameterManagers.h"
+#include "interface/InterfaceTexture.h"
+#include "interface/InterfaceWindow.h"
+#include "pipeline/EngineBringUp.h"
 
 #include <imgui.h>
 
@@ -92,16 +93,17 @@ int main(int argc, char** argv)
         if (severity & (VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT))
             ++validationProblems;
     });
-    createParameterManagers();
-    guiParameterManager->enableValidationLayers->value = true;
-    if (!setupGraphics()) {
-        std::fprintf(stderr, "graphics set-up failed (is DISPLAY set?)\n");
+    installInterfaceSetup();
+    EngineBringUpOptions options;
+    options.enableValidationLayers = true;
+    if (!bringUpEngine(GLIMMERDROME_DEFAULT_ROOT, options)) {
+        std::fprintf(stderr, "engine set-up failed (is DISPLAY set?)\n");
         return 1;
     }
     SDL_ShowWindow(getAppState().window);
     {
-        TestImageVK image(256, 256, TestImageVK::pattern(256, 256));
-        texture = createInterfaceTexture(image.view(), image.sampler());
+        const std::shared_ptr<TextureVK> image = makePatternTexture(256, 256);
+        texture = image->getImGuiTextureId();
         getAppState().frameCallback = drawFrame;
         for (int i = 0; i < 10; ++i) {
             drawFrame();
@@ -111,7 +113,7 @@ int main(int argc, char** argv)
         bool saved = takeScreenshot(shot);
         vkDeviceWaitIdle(getDevice());
         getAppState().frameCallback = nullptr;
-        releaseInterfaceTexture(texture);
+        texture = nullptr;
         std::printf("frames drawn: %d\nimage draws in last frame: %d\nscreenshot: %s (%s)\nvalidation warnings and errors: %d\n",
             frameNumber, lastInterfaceImageDraws(), shot.c_str(), saved ? "saved" : "failed", validationProblems);
     }

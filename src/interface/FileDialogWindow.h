@@ -1,8 +1,8 @@
 #pragma once
 // The frame loop that shows the file dialog in the interface window.
 
-#include "core/FileDialog.h"
-#include "core/FileDialogView.h"
+#include "interface/FileDialog.h"
+#include "interface/FileDialogView.h"
 
 #include <functional>
 

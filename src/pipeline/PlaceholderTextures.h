@@ -1,13 +1,15 @@
 #pragma once
-// The interface's icon set. Every icon is a texture with mip levels so that it
-// stays smooth at every interface scale.
+// The two pictures the renderer shows where it has nothing to show, drawn in
+// code as white figures on a transparent background, with mip levels so that
+// they stay smooth at every interface scale. The interface shows the same
+// textures among its icons.
 
 #include <memory>
 
 class TextureVK;
 
-struct InterfaceElements {
-    InterfaceElements();
+struct PlaceholderTextures {
+    PlaceholderTextures();
 
     // A question mark: stands in for any texture that does not exist (the
     // first content of every stage output, a camera without lens images).
@@ -17,4 +19,4 @@ struct InterfaceElements {
 };
 
 // Made on first use; lives until the process ends.
-InterfaceElements& getInterfaceElements();
+PlaceholderTextures& getPlaceholderTextures();

@@ -1,14 +1,16 @@
-#include "gpu/InterfaceTexture.h"
+#include "interface/InterfaceTexture.h"
 
 #include "core/Messages.h"
-#include "gpu/InterfaceWindow.h"
+#include "gpu/TextureVK.h"
 #include "gpu/VulkanContext.h"
-#include "shaders/EmbeddedShaders.h"
+#include "interface/InterfaceWindow.h"
+#include "shaders/InterfaceShaders.h"
 
 #include <imgui_impl_vulkan.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -298,4 +300,21 @@ void renderInterfaceDrawData(ImDrawData* drawData, VkCommandBuffer commandBuffer
 int lastInterfaceImageDraws()
 {
     return imagePipeline().imageDraws;
+}
+
+// TextureVK names the id without Dear ImGui's types.
+static_assert(std::is_same_v<ImTextureID, void*>);
+
+void* TextureVK::getImGuiTextureId()
+{
+    if (failed)
+        return nullptr;
+    if (interfaceTextureId == nullptr) {
+        interfaceTextureRelease = releaseInterfaceTexture;
+        interfaceTextureId = createInterfaceTexture(descriptorImageInfo.imageView, descriptorImageInfo.sampler,
+                                                    descriptorImageInfo.imageLayout);
+        if (interfaceTextureId != nullptr)
+            ++interfaceDescriptors;
+    }
+    return interfaceTextureId;
 }

@@ -1,8 +1,8 @@
-#include "core/FileDialogWindow.h"
+#include "interface/FileDialogWindow.h"
 
 #include "core/AppState.h"
 #include "core/Messages.h"
-#include "gpu/InterfaceWindow.h"
+#include "interface/InterfaceWindow.h"
 
 #include <SDL.h>
 #include <imgui.h>

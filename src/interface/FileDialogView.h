@@ -7,7 +7,7 @@
 // an empty field goes to the parent folder; Escape cancels. The overwrite
 // question takes Enter or Y for yes, Escape or N for no.
 
-#include "core/FileDialog.h"
+#include "interface/FileDialog.h"
 
 #include <cstdint>
 #include <map>

@@ -1,7 +1,7 @@
-#include "core/FileDialog.h"
+#include "interface/FileDialog.h"
 
-#include "core/FileDialogWindow.h"
 #include "core/Messages.h"
+#include "interface/FileDialogWindow.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "gpu/InterfaceWindow.h"
+#include "interface/InterfaceWindow.h"
 
 #include "assets/fonts/EmbeddedFonts.h"
 #include "core/AppState.h"
 #include "core/Messages.h"
 #include "core/Time.h"
-#include "gpu/InterfaceTexture.h"
 #include "gpu/ToolsVK.h"
 #include "gpu/VulkanContext.h"
+#include "interface/InterfaceTexture.h"
 
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
@@ -50,8 +50,6 @@ WindowState& state()
     static WindowState s;
     return s;
 }
-
-constexpr const char* windowTitle = "Glimmerdrome 1.1.0";
 
 void reportFailure(const std::string& text, VkResult result)
 {
@@ -187,27 +185,6 @@ ImGui_ImplVulkanH_Window& getUiWindowData()
     return state().uiWindowData;
 }
 
-bool createWindow()
-{
-    AppState& app = getAppState();
-    if (app.window)
-        return true;
-    if (SDL_Init(SDL_INIT_VIDEO) < 0)
-        sendMessage(ErrorPopup, "Debug", std::string("SDL could not be initialized, Error: ") + SDL_GetError());
-
-    Uint32 flags = SDL_WINDOW_VULKAN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
-    app.window = SDL_CreateWindow(
-        windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth, windowHeight, flags);
-    if (!app.window) {
-        sendMessage(ErrorPopup, "SDL", std::string("Could not create window. Error: ") + SDL_GetError());
-        return false;
-    }
-    SDL_SetWindowMinimumSize(app.window, minimumWindowWidth, minimumWindowHeight);
-    setFileDropHook(app.window, onFileDrop);
-    SDL_AddEventWatch(onWindowEvent, app.window);
-    return true;
-}
-
 void setFileDropHook(SDL_Window* window, FilePreDropCallback callback)
 {
     DropState& drop = state().drop;
@@ -229,6 +206,8 @@ bool setupImGui()
     if (s.imguiReady)
         return true;
     SDL_Window* window = getAppState().window;
+    if (!window || getDevice() == VK_NULL_HANDLE)
+        return false;
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(window, &width, &height);
@@ -291,8 +270,17 @@ bool setupImGui()
     bool ready = ImGui_ImplVulkan_Init(&info, wd.RenderPass);
     uploadFonts();
     setupInterfaceTextures(s.uiDescriptorPool, wd.RenderPass);
+    setFileDropHook(window, onFileDrop);
+    SDL_AddEventWatch(onWindowEvent, window);
     s.imguiReady = true;
     return ready;
+}
+
+void installInterfaceSetup()
+{
+    setInterfaceSetupHook(setupImGui);
+    if (getDevice() != VK_NULL_HANDLE)
+        setupImGui();
 }
 
 void beginUiFrame()

@@ -1,4 +1,4 @@
-#include "core/FileDialogModel.h"
+#include "interface/FileDialogModel.h"
 
 #include <algorithm>
 #include <cctype>

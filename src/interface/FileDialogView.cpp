@@ -1,4 +1,4 @@
-#include "core/FileDialogView.h"
+#include "interface/FileDialogView.h"
 
 #include <SDL_scancode.h>
 #include <imgui.h>

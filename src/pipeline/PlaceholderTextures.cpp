@@ -1,4 +1,4 @@
-#include "app/InterfaceElements.h"
+#include "pipeline/PlaceholderTextures.h"
 
 #include "gpu/TextureVK.h"
 
@@ -96,14 +96,14 @@ std::shared_ptr<TextureVK> makeIcon(uint32_t size, const Shape& shape, const cha
 
 } // namespace
 
-InterfaceElements::InterfaceElements()
+PlaceholderTextures::PlaceholderTextures()
     : missingIcon(makeIcon(128, questionMark, "Interface Element - Missing")),
       noGhostImage(makeIcon(256, ghostFigure, "Interface Element - No Ghost"))
 {
 }
 
-InterfaceElements& getInterfaceElements()
+PlaceholderTextures& getPlaceholderTextures()
 {
-    static InterfaceElements elements;
-    return elements;
+    static PlaceholderTextures textures;
+    return textures;
 }

@@ -1,4 +1,4 @@
-#include "app/TextureFolder.h"
+#include "pipeline/TextureFolder.h"
 
 #include "core/Messages.h"
 #include "core/Paths.h"

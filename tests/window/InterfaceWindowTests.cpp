@@ -1,11 +1,12 @@
 #include "support/GpuTestEnvironment.h"
-#include "support/TestImageVK.h"
+#include "support/PatternTexture.h"
 
 #include "assets/fonts/EmbeddedFonts.h"
 #include "core/AppState.h"
-#include "gpu/InterfaceTexture.h"
-#include "gpu/InterfaceWindow.h"
+#include "gpu/TextureVK.h"
 #include "gpu/VulkanContext.h"
+#include "interface/InterfaceTexture.h"
+#include "interface/InterfaceWindow.h"
 
 #include <imgui.h>
 #include <imgui_impl_vulkan.h>
@@ -111,9 +112,10 @@ TEST_F(GpuTest, FontAtlasHoldsTheFourEmbeddedFaces)
 TEST_F(GpuTest, FramesShowAGpuTextureBetweenText)
 {
     showWindow();
-    TestImageVK image(64, 64, TestImageVK::pattern(64, 64));
-    ASSERT_TRUE(image.valid());
-    ImTextureID id = createInterfaceTexture(image.view(), image.sampler());
+    const std::shared_ptr<TextureVK> image = makePatternTexture(64, 64);
+    ASSERT_FALSE(image->isFailed());
+    const VkDescriptorImageInfo* view = image->getDescriptorImageInfo();
+    ImTextureID id = createInterfaceTexture(view->imageView, view->sampler);
     ASSERT_NE(id, nullptr);
     ImFontAtlas* atlas = ImGui::GetIO().Fonts;
     for (int frame = 0; frame < 3; ++frame) {
@@ -182,8 +184,9 @@ TEST_F(GpuTest, OutOfDateSwapchainIsRebuiltByTheNextFrame)
     vkDeviceWaitIdle(getDevice());
 
     // Textures still show through the rebuilt swapchain's render pass.
-    TestImageVK image(32, 32, TestImageVK::pattern(32, 32));
-    ImTextureID id = createInterfaceTexture(image.view(), image.sampler());
+    const std::shared_ptr<TextureVK> image = makePatternTexture(32, 32);
+    const VkDescriptorImageInfo* view = image->getDescriptorImageInfo();
+    ImTextureID id = createInterfaceTexture(view->imageView, view->sampler);
     for (int frame = 0; frame < 2; ++frame) {
         drawFrame([&] {
             ImGui::SetNextWindowPos(ImVec2(10, 10));

@@ -4,15 +4,16 @@
 
 #include <imgui.h>
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "core/AppState.h"
 #include "gpu/CommandBufferVK.h"
-#include "gpu/InterfaceTexture.h"
-#include "gpu/InterfaceWindow.h"
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanContext.h"
+#include "interface/InterfaceTexture.h"
+#include "interface/InterfaceWindow.h"
 
 using gputest::GpuTest;
 
@@ -65,4 +66,36 @@ TEST_F(GpuTest, FifteenHundredTexturesShownAndDestroyedKeepThePoolAlive)
     EXPECT_EQ(TextureVK::interfaceDescriptorCount(), baseline);
     CommandBufferVK::cleanup();
     SDL_HideWindow(getAppState().window);
+}
+
+// Switching to a repeating sampler gives the old descriptor back and makes a
+// new one on the next request: the count of those held stays one.
+TEST_F(GpuTest, ARepeatingSamplerReplacesTheInterfaceDescriptor)
+{
+    const size_t baseline = TextureVK::interfaceDescriptorCount();
+    auto texture = makeTexture(16, 16, false, VK_FORMAT_R8G8B8A8_UNORM);
+    ASSERT_NE(texture->getImGuiTextureId(), nullptr);
+    EXPECT_EQ(TextureVK::interfaceDescriptorCount(), baseline + 1);
+    texture->sampleRepeat();
+    EXPECT_EQ(TextureVK::interfaceDescriptorCount(), baseline);
+    ASSERT_NE(texture->getImGuiTextureId(), nullptr);
+    EXPECT_EQ(TextureVK::interfaceDescriptorCount(), baseline + 1);
+    texture.reset();
+    EXPECT_EQ(TextureVK::interfaceDescriptorCount(), baseline);
+}
+
+// A failed texture has nothing to show: no descriptor is made for it.
+TEST_F(GpuTest, FailedTexturesHaveNoInterfaceId)
+{
+    const size_t baseline = TextureVK::interfaceDescriptorCount();
+    const std::shared_ptr<TextureVK> failed[] = {
+        makeTexture(16, 16, false, VK_FORMAT_R8G8B8A8_SRGB),
+        makeTextureFromFile(std::filesystem::path(GLIMMERDROME_TEST_OUTPUT) / "no such image.png", true,
+                            VK_FORMAT_R32G32B32A32_SFLOAT),
+    };
+    for (const auto& texture : failed) {
+        ASSERT_TRUE(texture->isFailed());
+        EXPECT_EQ(texture->getImGuiTextureId(), nullptr);
+    }
+    EXPECT_EQ(TextureVK::interfaceDescriptorCount(), baseline);
 }

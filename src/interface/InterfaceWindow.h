@@ -1,6 +1,7 @@
 #pragma once
-// The one interface window: SDL window, Dear ImGui with its fonts and
-// swapchain, and the calls every interface frame is built from.
+// The interface in the one window (gpu/Window.h): Dear ImGui with its fonts
+// and the window's swapchain, and the calls every interface frame is built
+// from.
 
 #include <SDL.h>
 
@@ -18,14 +19,14 @@ using FilePreDropCallback = void (*)(SDL_Window* window, PreDropAction action, l
 // Positions of the fonts in the Dear ImGui font atlas.
 enum InterfaceFont : int { FontRegular = 0, FontLarge = 1, FontSmall = 2, FontTitle = 3 };
 
-constexpr int windowWidth = 1280;
-constexpr int windowHeight = 720;
-constexpr int minimumWindowWidth = 500;
-constexpr int minimumWindowHeight = 400;
 constexpr uint32_t minImageCount = 2;
 
-bool createWindow();
+// Brings Dear ImGui up on the window and device of setupGraphics, once, and
+// takes over the window's file drops and resize redraws.
 bool setupImGui();
+// Makes setupImGui the last step of setupGraphics, as the interface's
+// programs want it; when the graphics are up already it runs at once.
+void installInterfaceSetup();
 void beginUiFrame();
 void endUiFrame();
 void renderUiFrame(ImGui_ImplVulkanH_Window* window, ImDrawData* drawData);

@@ -3,7 +3,7 @@
 // a Dear ImGui context of their own, so they can be opened from inside an
 // interface frame; tests answer them with a ScriptedFileDialog instead.
 
-#include "core/FileDialogModel.h"
+#include "interface/FileDialogModel.h"
 
 #include <filesystem>
 #include <functional>

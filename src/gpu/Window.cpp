@@ -1,0 +1,33 @@
+#include "gpu/Window.h"
+
+#include "core/AppState.h"
+#include "core/Messages.h"
+
+#include <SDL.h>
+
+#include <string>
+
+namespace {
+
+constexpr const char* windowTitle = "Glimmerdrome 1.1.0";
+
+} // namespace
+
+bool createWindow()
+{
+    AppState& app = getAppState();
+    if (app.window)
+        return true;
+    if (SDL_Init(SDL_INIT_VIDEO) < 0)
+        sendMessage(ErrorPopup, "Debug", std::string("SDL could not be initialized, Error: ") + SDL_GetError());
+
+    Uint32 flags = SDL_WINDOW_VULKAN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+    app.window = SDL_CreateWindow(
+        windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth, windowHeight, flags);
+    if (!app.window) {
+        sendMessage(ErrorPopup, "SDL", std::string("Could not create window. Error: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowMinimumSize(app.window, minimumWindowWidth, minimumWindowHeight);
+    return true;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The one SDL window of the process, the owner of the Vulkan surface. It is
+// created hidden by setupGraphics and never destroyed; the interface draws
+// into it and the application shows and hides it.
+
+constexpr int windowWidth = 1280;
+constexpr int windowHeight = 720;
+constexpr int minimumWindowWidth = 500;
+constexpr int minimumWindowHeight = 400;
+
+// Creates the window once and stores it in AppState::window; false, with
+// the failure reported, when SDL cannot make it.
+bool createWindow();
