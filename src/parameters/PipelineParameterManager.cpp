@@ -14,7 +14,6 @@ GhostGroupLoader& ghostGroupLoader()
 using PM = PipelineParameterManager;
 using FloatPair = LinkedPair<float>;
 using IntPair = LinkedPair<int>;
-constexpr int NoFlags = 0;
 
 // Colour channels are given as 8-bit levels.
 Color color255(float red, float green, float blue) { return Color(red / 255.0f, green / 255.0f, blue / 255.0f, 1.0f); }
