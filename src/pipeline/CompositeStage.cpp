@@ -1,7 +1,6 @@
 #include "pipeline/CompositeStage.h"
 
 #include "gpu/TextureVK.h"
-#include "gpu/VulkanContext.h"
 #include "parameters/ParameterManagers.h"
 #include "pipeline/FinalAssembly.h"
 #include "pipeline/PreferredFormat.h"
@@ -14,14 +13,15 @@ void runCompositeStage()
     const LinkedPair<int> resolution = pipelineParameterManager->projectResolution->value;
     const VkFormat format = preferredFormat();
     StageOutputTextures& outputs = getStageOutputTextures();
-    const std::shared_ptr<TextureVK> background = getInputTextures().background;
 
     TextureVK::recreateAtProjectResolution(compositeTexture, resolution.first, resolution.second, true, format);
     {
         // The snapshot keeps the layers alive through the draw whatever
         // replaces a slot meanwhile.
         const StageOutputTextures layers = outputs;
-        finalAssembly(layers.glow, layers.lensDirtDefocus, layers.ghosts, background, compositeTexture);
+        // The replaceable inputs are read from their files on first use.
+        finalAssembly(layers.glow, layers.lensDirtDefocus, layers.ghosts, getInputTextures().background,
+                      compositeTexture);
     }
     outputs.composite = compositeTexture;
 }

@@ -2,7 +2,6 @@
 
 #include "core/Enumerations.h"
 #include "gpu/TextureVK.h"
-#include "gpu/VulkanContext.h"
 #include "parameters/ParameterManagers.h"
 #include "pipeline/CameraStage.h"
 #include "pipeline/ColorOperations.h"

@@ -2,7 +2,6 @@
 
 #include "core/Enumerations.h"
 #include "gpu/TextureVK.h"
-#include "gpu/VulkanContext.h"
 #include "parameters/ParameterManagers.h"
 #include "pipeline/ColorOperations.h"
 #include "pipeline/GeneratorOperations.h"
@@ -24,18 +23,19 @@ void runFlaremapStage()
     const int multiplierExponent = parameters.flaremapMultiplierExponent->value;
     const LinkedPair<int> resolution = pipelineParameterManager->projectResolution->value;
     const VkFormat format = preferredFormat();
-    const InputTextures& inputs = getInputTextures();
     StageOutputTextures& outputs = getStageOutputTextures();
+    // The replaceable inputs are read from their files on first use: they
+    // are asked for only where they are drawn from.
 
     std::shared_ptr<TextureVK> source;
     if (overrideFlaremap) {
-        source = inputs.flaremap;
+        source = getInputTextures().flaremap;
     } else {
         TextureVK::recreateAtProjectResolution(flaremapSourceTexture, resolution.first, resolution.second, true,
                                                format);
         switch (mode) {
         case FlaremapGenerateFromBackground:
-            flaremapFromBackground(inputs.background, flaremapSourceTexture);
+            flaremapFromBackground(getInputTextures().background, flaremapSourceTexture);
             break;
         case FlaremapCustom:
             generateFlaremap(flaremapSourceTexture);

@@ -3,7 +3,6 @@
 #include "core/Color.h"
 #include "core/Messages.h"
 #include "gpu/TextureVK.h"
-#include "gpu/VulkanContext.h"
 #include "parameters/Ghost.h"
 #include "parameters/ParameterManagers.h"
 #include "pipeline/CameraStage.h"

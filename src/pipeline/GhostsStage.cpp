@@ -5,7 +5,6 @@
 #include "core/Enumerations.h"
 #include "gpu/TextureOperations.h"
 #include "gpu/TextureVK.h"
-#include "gpu/VulkanContext.h"
 #include "parameters/Ghost.h"
 #include "parameters/GhostGroup.h"
 #include "parameters/ParameterManagers.h"

@@ -4,7 +4,6 @@
 #include "core/Enumerations.h"
 #include "gpu/TextureOperations.h"
 #include "gpu/TextureVK.h"
-#include "gpu/VulkanContext.h"
 #include "parameters/ParameterManagers.h"
 #include "pipeline/ColorOperations.h"
 #include "pipeline/FftConvolution.h"

@@ -5,7 +5,6 @@
 
 #include "core/Messages.h"
 #include "gpu/TextureVK.h"
-#include "gpu/VulkanContext.h"
 #include "parameters/ParameterManagers.h"
 #include "pipeline/PreferredFormat.h"
 

@@ -5,7 +5,6 @@
 #include "core/Paths.h"
 #include "core/Time.h"
 #include "gpu/TextureVK.h"
-#include "gpu/VulkanContext.h"
 #include "parameters/Ghost.h"
 #include "parameters/GhostGroup.h"
 #include "parameters/ParameterManagers.h"

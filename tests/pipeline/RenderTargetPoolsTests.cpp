@@ -5,7 +5,6 @@
 
 #include "core/AppState.h"
 #include "gpu/TextureVK.h"
-#include "gpu/VulkanContext.h"
 #include "parameters/ParameterManagers.h"
 #include "pipeline/PreferredFormat.h"
 #include "pipeline/RenderTargetPools.h"

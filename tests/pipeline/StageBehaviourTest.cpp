@@ -1,7 +1,6 @@
 #include "StagesTestSupport.h"
 
 #include "gpu/TextureVK.h"
-#include "gpu/VulkanContext.h"
 #include "parameters/ParameterManagers.h"
 #include "pipeline/CameraStage.h"
 #include "pipeline/ColorOperations.h"

@@ -2,7 +2,6 @@
 
 #include "core/Color.h"
 #include "gpu/TextureVK.h"
-#include "gpu/VulkanContext.h"
 #include "parameters/ParameterManagers.h"
 #include "pipeline/PreferredFormat.h"
 #include "pipeline/TextureRegistries.h"

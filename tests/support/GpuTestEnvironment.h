@@ -1,8 +1,9 @@
 #pragma once
 // The GPU test fixture. Compiling GpuTestEnvironment.cpp into a test
 // executable brings the device up once for the whole executable (under Xvfb,
-// with the validation layer and synchronisation validation on) and records
-// message boxes instead of opening them. Tests derived from GpuTest fail when
+// with the validation layer and synchronisation validation on), unless the
+// executable's main() brought the whole engine up already
+// (EngineTestMain.cpp), and records message boxes instead of opening them. Tests derived from GpuTest fail when
 // the validation layer reports any warning or error while they run; the
 // environment also fails the executable for messages outside such tests.
 
