@@ -14,14 +14,14 @@ bool isPlainFileName(std::string_view name)
 {
     if (name == "." || name == "..")
         return false;
-    if (name.find("..") != std::string_view::npos)
-        return false;
+    // Dots inside a name ("Wide..Arc") are part of it; only a separator can
+    // lead out of the folder, and an absolute name starts with one here.
     for (char c : name) {
         auto byte = static_cast<unsigned char>(c);
         if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7f)
             return false;
     }
-    return true;
+    return !std::filesystem::path(name).has_root_path();
 }
 
 std::filesystem::path jsonFilePath(const std::filesystem::path& directory, const std::string& name)
@@ -43,6 +43,15 @@ bool serializeJson(const Json& value, int indent, std::string& out, std::string&
 
 bool parseJsonText(std::string_view text, Json& out, std::string& failure)
 {
+    // The library's parser takes a NUL byte for the end of the text and
+    // would read "{...}\0<anything>" as the object alone; the whole byte
+    // sequence is the text, and JSON holds no NUL byte anywhere.
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        failure = Json::parse_error::create(101, nul + 1, "syntax error - a NUL byte, which no JSON text holds",
+                                            nullptr)
+                      .what();
+        return false;
+    }
     try {
         out = Json::parse(text.begin(), text.end(), nullptr, true, false);
         return true;
@@ -122,7 +131,7 @@ bool readJsonFile(const std::filesystem::path& directory, const std::string& nam
         return false;
     }
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    target.clear();
+    // A text that is not JSON leaves the target as it was.
     Json parsed;
     std::string failure;
     if (!parseJsonText(text, parsed, failure)) {

@@ -14,8 +14,9 @@ using Json = nlohmann::json;
 // The one format version every writer stores and every reader expects.
 inline constexpr const char* jsonFormatVersion = "Alpha";
 
-// A name that stays inside the folder it is joined to: not empty of meaning
-// (".", ".."), no separator, no "..", no control character.
+// A name that stays inside the folder it is joined to: not "." or "..", no
+// path separator, no control character, not absolute. Dots inside a name
+// are allowed.
 bool isPlainFileName(std::string_view name);
 
 // The file a writer produces for a name: the name cut before its first
@@ -27,14 +28,15 @@ std::filesystem::path jsonFilePath(const std::filesystem::path& directory, const
 // valid UTF-8.
 bool serializeJson(const Json& value, int indent, std::string& out, std::string& failure);
 
-// One JSON text, comments not allowed, nothing but whitespace after it.
-// False with the parser's own text on any error, numbers out of range
-// included.
+// One JSON text, comments not allowed, nothing but whitespace after it; the
+// whole byte sequence counts, so a NUL byte anywhere is an error. False with
+// the parser's own text on any error, numbers out of range included.
 bool parseJsonText(std::string_view text, Json& out, std::string& failure);
 
 bool jsonToFile(const Json& value, const std::filesystem::path& directory, const std::string& name);
 bool saveJsonFile(const Json& value, const std::filesystem::path& directory, const std::string& name);
 bool fileExists(const std::filesystem::path& directory, const std::string& name);
+// A file that is not JSON leaves the target as it was.
 bool readJsonFile(const std::filesystem::path& directory, const std::string& name, Json& target);
 bool matchesAssetType(const std::string& expected, const Json& data);
 bool hasVersionKey(const Json& data);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 class GhostJsonTest : public ::testing::Test {
@@ -94,6 +97,103 @@ TEST_F(GhostJsonTest, TextThatIsNotJsonLeavesTheGroupAlone)
     ghostGroupToString(group, text);
     EXPECT_EQ(text, "previous");
     EXPECT_EQ(takeMessages().size(), 1u);
+}
+
+// The whole byte sequence is the text: a NUL byte anywhere, or anything but
+// whitespace after the value, makes it no JSON, and every reader then reports
+// and leaves its target exactly as it was.
+TEST_F(GhostJsonTest, TextsWithANulByteAreNotJsonForAnyReader)
+{
+    using namespace std::string_literals;
+    auto saved = std::make_shared<Ghost>("Saved");
+    saved->brightness->setValueUnrecorded(0.25f);
+    GhostGroup savedGroup("Saved");
+    savedGroup.addGhost(saved);
+    Json ghostFile = {{"Asset Type", "Ghost"}};
+    ghostToJson(*saved, ghostFile);
+    Json groupFile = {{"Asset Type", "Ghost Group"}};
+    ghostGroupToJson(savedGroup, groupFile);
+
+    // The damaged forms of one good text.
+    const auto damaged = [](const std::string& good) {
+        std::string inString = good;
+        inString.insert(inString.find("Saved") + 2, 1, '\0');
+        return std::vector<std::pair<std::string, std::string>>{
+            {"NUL at the start", "\0"s + good},
+            {"NUL inside a string", inString},
+            {"NUL after the value", good + "\0"s + "{\"Group Name\": \"Other\"}"},
+            {"NUL and whitespace after the value", good + "\0\n"s},
+            {"text after the value", good + " x"},
+            {"number then NUL", "123\0 and more"s},
+        };
+    };
+
+    struct Reader {
+        std::string name;
+        std::string good;
+        // Reads the text into a target that starts as "Kept" with one ghost
+        // at brightness 1; gives the reader's result and whether the target
+        // is still exactly that.
+        std::function<std::pair<bool, bool>(const std::string& text)> read;
+        std::vector<std::pair<int, std::string>> messages; // title and text start
+    };
+    const auto keptGroup = [] {
+        auto group = std::make_shared<GhostGroup>("Kept");
+        group->addGhost(std::make_shared<Ghost>("Kept"));
+        return group;
+    };
+    const auto unchanged = [](const GhostGroup& group, const std::shared_ptr<Ghost>& ghost) {
+        return group.getName() == "Kept" && group.size() == 1 && group.getGhost(0) == ghost &&
+               ghost->name->value == "Kept" && ghost->brightness->value == 1.0f;
+    };
+    const std::vector<Reader> readers = {
+        {"ghost file", ghostFile.dump(4),
+         [&](const std::string& text) {
+             writeWholeFile(ghostsPresetsDirectory / "damaged.json", text);
+             auto ghost = std::make_shared<Ghost>("Kept");
+             const bool read = loadGhostFromFile(ghost, "damaged.json");
+             return std::pair(read, ghost->name->value == "Kept" && ghost->brightness->value == 1.0f);
+         },
+         {{Error, "Error: [json.exception.parse_error"}, {Error, "Could not load ghost from file: damaged.json"}}},
+        {"ghost group file", groupFile.dump(4),
+         [&](const std::string& text) {
+             writeWholeFile(ghostGroupsPresetsDirectory / "damaged.json", text);
+             auto group = keptGroup();
+             const auto ghost = group->getGhost(0);
+             const bool read = loadGhostGroupFromFile(group, "damaged.json");
+             return std::pair(read, unchanged(*group, ghost));
+         },
+         {{Error, "Error: [json.exception.parse_error"},
+          {Error, "Could not load Ghost Group from file: damaged.json"}}},
+        {"compact group text", ghostGroupToString(savedGroup),
+         [&](const std::string& text) {
+             auto group = keptGroup();
+             const auto ghost = group->getGhost(0);
+             const bool read = ghostGroupFromString(*group, text);
+             return std::pair(read, unchanged(*group, ghost));
+         },
+         {{Error, "Could not parse string into JSON: [json.exception.parse_error"}}},
+    };
+    for (const Reader& reader : readers) {
+        for (const auto& [label, text] : damaged(reader.good)) {
+            SCOPED_TRACE(reader.name + ": " + label);
+            const auto [read, untouched] = reader.read(text);
+            EXPECT_FALSE(read);
+            EXPECT_TRUE(untouched);
+            const auto messages = takeMessages();
+            EXPECT_EQ(messages.size(), reader.messages.size()) << describe(messages);
+            for (size_t i = 0; i < std::min(messages.size(), reader.messages.size()); ++i) {
+                EXPECT_EQ(messages[i].level, reader.messages[i].first);
+                EXPECT_EQ(messages[i].text.rfind(reader.messages[i].second, 0), 0u) << messages[i].text;
+            }
+        }
+        // The good text itself is read.
+        const auto [read, untouched] = reader.read(reader.good);
+        EXPECT_TRUE(read) << reader.name;
+        EXPECT_FALSE(untouched) << reader.name;
+        const auto messages = takeMessages();
+        EXPECT_TRUE(messages.empty()) << describe(messages);
+    }
 }
 
 TEST_F(GhostJsonTest, GroupObjectsAreCheckedMemberByMember)

@@ -43,24 +43,65 @@ TEST_F(JsonFileTest, WriterNamesFilesByTheJsonRule)
     }
 }
 
-TEST_F(JsonFileTest, NamesThatLeaveTheFolderAreRefused)
+// Only a name that could leave its folder is refused; dots inside a name are
+// part of it.
+TEST_F(JsonFileTest, NamesThatLeaveTheFolderAreRefusedAndOtherNamesWork)
 {
     std::filesystem::create_directories(folder / "sub");
-    const std::string names[] = {"../escape", "sub/inner", "/tmp/absolute", "back\\slash", "..", ".", "a..b",
-                                 std::string("line\nbreak"), std::string("nul\0byte", 8), "bell\a"};
-    for (const std::string& name : names) {
-        EXPECT_FALSE(saveJsonFile(sample, folder, name)) << name;
+    struct Case {
+        std::string name;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"../escape", false},
+        {"sub/inner", false},
+        {"/tmp/absolute", false},
+        {"back\\slash", false},
+        {"..", false},
+        {".", false},
+        {"sub/../x", false},
+        {std::string("line\nbreak"), false},
+        {std::string("nul\0byte", 8), false},
+        {"bell\a", false},
+        {"del\x7f", false},
+        {"Wide..Arc", true},
+        {"v1..2", true},
+        {"a..b", true},
+        {"..note", true},
+        {"ends..", true},
+        {"...", true},
+    };
+    std::vector<std::string> written = {"sub"};
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        EXPECT_EQ(isPlainFileName(item.name), item.plain);
+        EXPECT_EQ(saveJsonFile(sample, folder, item.name), item.plain);
+        Json target;
+        if (item.plain) {
+            EXPECT_EQ(getAppState().lastFileOperation, FileSaved);
+            EXPECT_TRUE(takeMessages().empty());
+            written.push_back(item.name + ".json");
+            EXPECT_TRUE(std::filesystem::is_regular_file(folder / written.back()));
+            EXPECT_TRUE(readJsonFile(folder, written.back(), target));
+            EXPECT_EQ(target, sample);
+            EXPECT_TRUE(takeMessages().empty());
+            continue;
+        }
         EXPECT_EQ(getAppState().lastFileOperation, FileSaveFailed);
         auto messages = takeMessages();
-        ASSERT_EQ(messages.size(), 1u) << name;
+        ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].level, Error);
         EXPECT_EQ(messages[0].title, "JSON to File");
-        EXPECT_EQ(messages[0].text, "Refusing a file name that is not a plain file name: " + name);
-        Json target;
-        EXPECT_FALSE(readJsonFile(folder, name, target)) << name;
-        EXPECT_EQ(takeMessages().size(), 1u);
+        EXPECT_EQ(messages[0].text, "Refusing a file name that is not a plain file name: " + item.name);
+        EXPECT_FALSE(readJsonFile(folder, item.name, target));
+        messages = takeMessages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].level, Warning);
+        EXPECT_EQ(messages[0].title, "JSON from File");
+        EXPECT_EQ(messages[0].text, "Refusing a file name that is not a plain file name: " + item.name);
     }
-    EXPECT_EQ(entries(), std::vector<std::string>{"sub"});
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(entries(), written);
     EXPECT_TRUE(std::filesystem::is_empty(folder / "sub"));
     EXPECT_FALSE(std::filesystem::exists(root.path / "presets" / "escape.json"));
 }
@@ -152,6 +193,12 @@ TEST_F(JsonFileTest, BrokenFilesAreReportedWithoutThrowing)
         {"invalid utf-8", "{\"a\": \"\xc3\x28\"}", Error, parseError},
         {"huge number", "{\"a\": 1e999}", Error, "Error: [json.exception.out_of_range.406"},
         {"null", "null", Warning, "Could not parse JSON data from file (is null): "},
+        // The whole file is the text: a NUL byte ends nothing.
+        {"NUL at the start", std::string("\0{\"a\": 1}", 9), Error, parseError},
+        {"NUL inside a string", std::string("{\"a\": \"x\0y\"}", 12), Error, parseError},
+        {"NUL after the object", std::string("{\"a\": 1}\0{\"b\": 2}", 17), Error, parseError},
+        {"NUL after the object, then whitespace", std::string("{\"a\": 1}\0\n", 10), Error, parseError},
+        {"number then NUL", std::string("123\0abc", 7), Error, parseError},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.label);
@@ -159,12 +206,17 @@ TEST_F(JsonFileTest, BrokenFilesAreReportedWithoutThrowing)
         Json target = {{"kept", 1}};
         EXPECT_FALSE(readJsonFile(folder, "broken.json", target));
         auto messages = takeMessages();
-        ASSERT_EQ(messages.size(), 1u) << describe(messages);
+        if (messages.size() != 1u) {
+            ADD_FAILURE() << "one report expected, got: " << describe(messages);
+            continue;
+        }
         EXPECT_EQ(messages[0].level, item.level);
         EXPECT_EQ(messages[0].title, "JSON from File");
         EXPECT_EQ(messages[0].text.rfind(item.textStart, 0), 0u) << messages[0].text;
         if (item.level == Error) {
             EXPECT_NE(messages[0].text.find(" in file: broken.json"), std::string::npos);
+            // A text that is not JSON leaves the target as it was.
+            EXPECT_EQ(target, (Json{{"kept", 1}}));
         }
     }
 

@@ -126,7 +126,10 @@ TEST_F(PreferencesTest, RefusedFilesChangeNothing)
         std::size_t messageCount;
         ReportedMessage message;
     };
+    using namespace std::string_literals;
     const std::string scale = R"("Interface Scale": {"Version": "Alpha", "favorited": false, "value": {"float": 2.0}})";
+    const std::string good = R"({"Asset Type": "Preferences", "Version": "Alpha", )" + scale + "}";
+    const ReportedMessage notRead{Error, "Loading preferences", "Could not load preferences file."};
     const Case cases[] = {
         {"from the future", R"({"Asset Type": "Preferences", "Version": "Bravo", )" + scale + "}", true, 1,
          {Error, "Loading preferences", "Preferences File seems to be from the future."}},
@@ -138,6 +141,12 @@ TEST_F(PreferencesTest, RefusedFilesChangeNothing)
          {Error, "Loading preferences", "Preferences File does not seem to contain preference data."}},
         {"malformed", R"({"Asset Type": "Preferences", "Version": "Alpha", )" + scale, false, 2,
          {Error, "Loading preferences", "Could not load preferences file."}},
+        // The whole file is the text: a NUL byte anywhere makes it no JSON.
+        {"NUL first", "\0"s + good, false, 2, notRead},
+        {"NUL in a string", R"({"Asset Type": "Prefer\0ences", "Version": "Alpha", )"s + scale + "}", false, 2,
+         notRead},
+        {"NUL after the last brace", good + "\0"s + "trailing bytes", false, 2, notRead},
+        {"number then NUL", "123\0{}"s, false, 2, notRead},
     };
     for (const Case& c : cases) {
         writeWholeFile(preferencesFile(), c.content);
@@ -145,7 +154,7 @@ TEST_F(PreferencesTest, RefusedFilesChangeNothing)
 
         EXPECT_FALSE(loadPreferences()) << c.name;
 
-        EXPECT_EQ(sentMessages().back(), c.message) << c.name;
+        EXPECT_EQ(sentMessages().empty() ? ReportedMessage{} : sentMessages().back(), c.message) << c.name;
         EXPECT_EQ(sentMessages().size(), c.messageCount) << c.name;
         EXPECT_EQ(getAppState().lastFileOperation, c.read ? FileLoaded : FileLoadFailed) << c.name;
         EXPECT_EQ(preference<float>("Interface Scale")->value, 1.0f) << c.name;

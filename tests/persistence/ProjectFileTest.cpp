@@ -315,6 +315,7 @@ TEST_F(ProjectFileTest, UpdateStepsByVersion)
 
 TEST_F(ProjectFileTest, RefusedFilesChangeNothing)
 {
+    using namespace std::string_literals;
     struct Case {
         std::string fileName;
         std::string content; // empty: no file at all
@@ -331,6 +332,12 @@ TEST_F(ProjectFileTest, RefusedFilesChangeNothing)
         {"array.json", "[]", FileLoaded, notProject},
         {"preferences.json", "{\"Asset Type\": \"Preferences\", \"Version\": \"Alpha\"}", FileLoaded, notProject},
         {"lower case.json", "{\"Asset Type\": \"project\", \"Version\": \"Alpha\"}", FileLoaded, notProject},
+        // The whole file is the text: a NUL byte anywhere makes it no JSON.
+        {"nul first.json", "\0"s + readWholeFile(goldenProject), FileLoadFailed, notRead},
+        {"nul in a string.json", "{\"Asset Type\": \"Pro\0ject\", \"Version\": \"Alpha\"}"s, FileLoadFailed, notRead},
+        {"nul after the last brace.json", readWholeFile(goldenProject) + "\0"s + "trailing bytes", FileLoadFailed,
+         notRead},
+        {"number then nul.json", "123\0{}"s, FileLoadFailed, notRead},
     };
     auto blades = projectParameterOf<int>("Aperture Blades");
     for (const Case& c : cases) {
@@ -347,7 +354,7 @@ TEST_F(ProjectFileTest, RefusedFilesChangeNothing)
 
         EXPECT_FALSE(loadProject(projectsDirectory(), c.fileName)) << c.fileName;
 
-        EXPECT_EQ(sentMessages().back(), c.message) << c.fileName;
+        EXPECT_EQ(sentMessages().empty() ? ReportedMessage{} : sentMessages().back(), c.message) << c.fileName;
         EXPECT_EQ(sentProblems().size(), 2u) << c.fileName;
         EXPECT_EQ(state.lastFileOperation, c.status) << c.fileName;
         EXPECT_EQ(blades->value, bladesBefore);
