@@ -188,28 +188,85 @@ bool hasStallingHdrRun(const uint8_t* data, size_t size)
     return false;
 }
 
-// The packaged decoder grows its PNG data buffer to whatever an IDAT chunk's
-// length field says before reading the chunk: a file of a hundred bytes can
-// ask for gigabytes. Chunks are walked as the decoder walks them, and a data
-// chunk longer than what the file still holds is refused.
-bool hasOverlongPngDataChunk(const uint8_t* data, size_t size)
+// CRC-32 as PNG uses it (reflected, polynomial 0xEDB88320), eight bytes a
+// step through eight tables: the check runs over every byte of an image's
+// data, so it must cost little beside the decoding.
+class PngCrc {
+public:
+    PngCrc()
+    {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t crc = i;
+            for (int bit = 0; bit < 8; ++bit)
+                crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+            tables[0][i] = crc;
+        }
+        for (uint32_t i = 0; i < 256; ++i)
+            for (size_t t = 1; t < 8; ++t)
+                tables[t][i] = tables[t - 1][i] >> 8 ^ tables[0][tables[t - 1][i] & 0xFF];
+    }
+
+    uint32_t operator()(const uint8_t* data, size_t size) const
+    {
+        uint32_t crc = 0xFFFFFFFFu;
+        for (; size >= 8; data += 8, size -= 8) {
+            const uint32_t low = crc ^ (static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
+                                        static_cast<uint32_t>(data[2]) << 16 | static_cast<uint32_t>(data[3]) << 24);
+            crc = tables[7][low & 0xFF] ^ tables[6][low >> 8 & 0xFF] ^ tables[5][low >> 16 & 0xFF] ^
+                  tables[4][low >> 24] ^ tables[3][data[4]] ^ tables[2][data[5]] ^ tables[1][data[6]] ^
+                  tables[0][data[7]];
+        }
+        for (; size > 0; ++data, --size)
+            crc = tables[0][(crc ^ *data) & 0xFF] ^ crc >> 8;
+        return crc ^ 0xFFFFFFFFu;
+    }
+
+private:
+    uint32_t tables[8][256];
+};
+
+uint32_t bigEndian32(const uint8_t* bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
+           static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
+}
+
+// Walks a PNG's chunks as the decoder does, up to IEND, and names what must
+// refuse the file before the decoder sees it:
+// - a data chunk longer than the file still holds: the decoder grows its
+//   buffer to the stated length before reading, so a file of a hundred bytes
+//   could ask for gigabytes;
+// - a chunk the decoder reads (IHDR, PLTE, tRNS, IDAT, IEND) whose checksum is
+//   wrong or cut off: its bytes were damaged on the way, and decoding them
+//   would show wrong pixels without a word. Chunks the decoder skips are not
+//   checked; a damaged comment changes no pixel.
+// Empty when the file is no PNG or none of that is found.
+std::string pngChunkProblem(const uint8_t* data, size_t size)
 {
     static constexpr uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (size < 8 || std::memcmp(data, signature, 8) != 0)
-        return false;
+        return {};
+    static const PngCrc crc;
     size_t at = 8;
     while (at + 8 <= size) {
-        const uint64_t length = static_cast<uint64_t>(data[at]) << 24 | static_cast<uint64_t>(data[at + 1]) << 16 |
-                                static_cast<uint64_t>(data[at + 2]) << 8 | data[at + 3];
-        const bool isData = std::memcmp(data + at + 4, "IDAT", 4) == 0;
+        const uint64_t length = bigEndian32(data + at);
+        const uint8_t* type = data + at + 4;
+        const std::string name(reinterpret_cast<const char*>(type), 4);
+        const bool read = name == "IHDR" || name == "PLTE" || name == "tRNS" || name == "IDAT" || name == "IEND";
         at += 8;
-        if (isData && length > size - at)
-            return true;
-        if (std::memcmp(data + at - 4, "IEND", 4) == 0 || length > size - at)
-            return false;
-        at += length + 4; // the chunk and its checksum
+        const uint64_t left = size - at;
+        if (name == "IDAT" && length > left)
+            return "damaged PNG: a data chunk is longer than the rest of the file";
+        if (read && length + 4 > left)
+            return "damaged PNG: the " + name + " chunk ends before its checksum";
+        // The checksum covers the type and the data.
+        if (read && crc(type, 4 + length) != bigEndian32(data + at + length))
+            return "damaged PNG: the " + name + " chunk's checksum does not match";
+        if (name == "IEND" || length > left)
+            return {};
+        at += length + 4;
     }
-    return false;
+    return {};
 }
 
 // The decoder's own reason for the last failure on this thread.
@@ -263,8 +320,10 @@ DecodedImage decodeImageMemory(const void* data, size_t size, DecodedPixelType t
         return refuse("damaged JPEG: a Huffman table holds more than 256 codes");
     if (hasStallingHdrRun(bytes, size))
         return refuse("damaged Radiance file: a scanline run has a length of 0");
-    if (hasOverlongPngDataChunk(bytes, size))
-        return refuse("damaged PNG: a data chunk is longer than the rest of the file");
+    // Before the header is read: a damaged header must not pass for a large
+    // or an unsupported image.
+    if (std::string problem = pngChunkProblem(bytes, size); !problem.empty())
+        return refuse(std::move(problem));
     int width = 0;
     int height = 0;
     int channels = 0;

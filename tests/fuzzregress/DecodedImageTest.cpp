@@ -1,6 +1,8 @@
 // The CPU image decoder the texture constructors use: limits checked from the
 // header, and files the packaged decoder mishandles refused before decoding.
 
+#include "PngChunks.h"
+
 #include "gpu/DecodedImage.h"
 #include "gpu/ImageFile.h"
 
@@ -8,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +25,9 @@ fs::path scratchFile(const std::string& name)
     fs::create_directories(folder);
     return folder / name;
 }
+
+// What palettePng() holds, as RGBA.
+const std::vector<uint8_t> palettePixels = {255, 0, 0, 128, 0, 255, 0, 0, 0, 0, 255, 255, 255, 0, 0, 128};
 
 } // namespace
 
@@ -106,6 +112,85 @@ TEST(DecodedImageTest, RadianceScanlineWithAZeroCountEndsInsteadOfLoopingForEver
         }
 }
 
+// A bit flipped on disk or on the way must not give other pixels without a
+// word: a damaged checksum of a chunk the decoder reads refuses the file and
+// names the chunk; one of a chunk it skips changes nothing.
+TEST(DecodedImageTest, DamagedChecksumsOfChunksTheDecoderReadsRefuseThePng)
+{
+    const std::vector<uint8_t> intact = palettePng();
+    const ImageSizeLimit limit{64, 0, 16};
+    const DecodedImage decoded = decodeImageMemory(intact.data(), intact.size(), DecodedPixelType::UInt8, limit);
+    ASSERT_EQ(decoded.status, ImageDecodeStatus::Decoded) << decoded.problem;
+    ASSERT_EQ(std::vector<uint8_t>(static_cast<const uint8_t*>(decoded.pixels.get()),
+                                   static_cast<const uint8_t*>(decoded.pixels.get()) + decoded.valueCount()),
+              palettePixels);
+
+    enum class Damage { ChecksumBit, DataBit, ChecksumCut, LengthBeyondFile };
+    struct Case {
+        std::string chunk;
+        Damage damage;
+        std::string problem; // empty: the file decodes as before
+    };
+    const std::string mismatch = "'s checksum does not match";
+    const Case cases[] = {
+        {"IHDR", Damage::ChecksumBit, "damaged PNG: the IHDR chunk" + mismatch},
+        {"PLTE", Damage::ChecksumBit, "damaged PNG: the PLTE chunk" + mismatch},
+        {"tRNS", Damage::ChecksumBit, "damaged PNG: the tRNS chunk" + mismatch},
+        {"IDAT", Damage::ChecksumBit, "damaged PNG: the IDAT chunk" + mismatch},
+        {"IEND", Damage::ChecksumBit, "damaged PNG: the IEND chunk" + mismatch},
+        {"tEXt", Damage::ChecksumBit, ""},
+        {"tEXt", Damage::DataBit, ""},
+        // A palette colour that changed would tint every pixel using it.
+        {"PLTE", Damage::DataBit, "damaged PNG: the PLTE chunk" + mismatch},
+        {"tRNS", Damage::DataBit, "damaged PNG: the tRNS chunk" + mismatch},
+        {"IEND", Damage::ChecksumCut, "damaged PNG: the IEND chunk ends before its checksum"},
+        // Refused before the decoder grows its buffer to the stated length.
+        {"IDAT", Damage::LengthBeyondFile, "damaged PNG: a data chunk is longer than the rest of the file"},
+    };
+    const std::vector<PngChunkSpan> chunks = pngChunks(intact);
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.chunk + (item.damage == Damage::ChecksumBit ? ": a checksum bit flipped"
+                                   : item.damage == Damage::DataBit  ? ": a data bit flipped"
+                                   : item.damage == Damage::ChecksumCut ? ": checksum cut off"
+                                                                        : ": length beyond the file"));
+        std::vector<uint8_t> png = intact;
+        const auto chunk = std::find_if(chunks.begin(), chunks.end(),
+                                        [&](const PngChunkSpan& span) { return span.type == item.chunk; });
+        ASSERT_NE(chunk, chunks.end());
+        const size_t checksum = chunk->start + 8 + chunk->length;
+        if (item.damage == Damage::ChecksumBit)
+            png[checksum + 2] ^= 0x10;
+        else if (item.damage == Damage::DataBit)
+            png[chunk->start + 8] ^= 0x01;
+        else if (item.damage == Damage::ChecksumCut)
+            png.resize(checksum + 2);
+        else
+            png[chunk->start + 1] = 0x40;
+        for (DecodedPixelType type : {DecodedPixelType::UInt8, DecodedPixelType::UInt16, DecodedPixelType::Float32}) {
+            const DecodedImage image = decodeImageMemory(png.data(), png.size(), type, limit);
+            if (item.problem.empty()) {
+                ASSERT_EQ(image.status, ImageDecodeStatus::Decoded) << image.problem;
+                EXPECT_EQ(image.width, 2);
+                EXPECT_EQ(image.height, 2);
+                if (type == DecodedPixelType::UInt8) {
+                    const auto* pixels = static_cast<const uint8_t*>(image.pixels.get());
+                    EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + image.valueCount()), palettePixels);
+                }
+            } else {
+                EXPECT_EQ(image.status, ImageDecodeStatus::Unreadable);
+                EXPECT_EQ(image.problem, item.problem);
+                EXPECT_FALSE(image.pixels);
+            }
+        }
+    }
+
+    // The writer's own files carry checksums the check agrees with.
+    const std::vector<uint8_t> rgba(7 * 5 * 4, 90);
+    const fs::path written = scratchFile("written.png");
+    ASSERT_TRUE(writeTextureFile(written, 7, 5, 4, rgba.data(), rgba.size()));
+    EXPECT_EQ(decodeImageFile(written, DecodedPixelType::UInt8, limit).status, ImageDecodeStatus::Decoded);
+}
+
 // Every kept image that once broke the decoder either decodes within the
 // limit or is refused with a reason; the files our own checks refuse name
 // what is wrong with them.
@@ -116,7 +201,9 @@ TEST(DecodedImageTest, KeptBrokenImagesDecodeOrNameTheirProblem)
         {"jpeg-huffman-counts-over-256", "damaged JPEG: a Huffman table holds more than 256 codes"},
         {"hdr-truncated-run-length-scanline", "damaged Radiance file: a scanline run has a length of 0"},
         {"hdr-zero-byte-in-format-line", "damaged Radiance file: a scanline run has a length of 0"},
-        {"png-idat-length-beyond-file", "damaged PNG: a data chunk is longer than the rest of the file"},
+        // Its first data chunk's checksum is wrong too, and that chunk comes
+        // first.
+        {"png-idat-length-beyond-file", "damaged PNG: the IDAT chunk's checksum does not match"},
         // Its entropy data ends inside a code; the decoder gives up on it.
         {"jpeg-entropy-shift-past-word", "the decoder could not read it ("},
     };

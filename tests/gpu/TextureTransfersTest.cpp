@@ -305,6 +305,25 @@ TEST_F(TextureTransferTest, MissingBrokenAndOversizedFilesGiveFailedTextures)
     EXPECT_EQ(broken->getImage(), VK_NULL_HANDLE);
     EXPECT_TRUE(gputest::hasMessage(ErrorPopup, "Texture File Constructor", "Unable to load texture file: " + garbage.string()));
 
+    // A PNG damaged after it was written: its data chunk's checksum no longer
+    // matches, and it fails as a file that cannot be read instead of showing
+    // other pixels.
+    const fs::path damaged = folder / "damaged.png";
+    const std::vector<uint8_t> pixels = pattern8(4, 4);
+    ASSERT_TRUE(stbi_write_png(damaged.string().c_str(), 4, 4, 4, pixels.data(), 4 * 4));
+    {
+        std::fstream file(damaged, std::ios::binary | std::ios::in | std::ios::out);
+        // The writer ends with the data chunk's checksum, then IEND.
+        file.seekg(-13, std::ios::end);
+        const char byte = static_cast<char>(file.get() ^ 0x04);
+        file.seekp(-13, std::ios::end);
+        file.put(byte);
+    }
+    auto damagedTexture = makeTextureFromFile(damaged, false, VK_FORMAT_R8G8B8A8_UNORM);
+    EXPECT_TRUE(damagedTexture->isFailed());
+    EXPECT_EQ(damagedTexture->getImage(), VK_NULL_HANDLE);
+    EXPECT_TRUE(gputest::hasMessage(ErrorPopup, "Texture File Constructor", "Unable to load texture file: " + damaged.string()));
+
     // A folder is no image either (and is not read).
     auto folderTexture = makeTextureFromFile(folder, false, VK_FORMAT_R8G8B8A8_UNORM);
     EXPECT_TRUE(folderTexture->isFailed());
@@ -315,7 +334,7 @@ TEST_F(TextureTransferTest, MissingBrokenAndOversizedFilesGiveFailedTextures)
     const fs::path huge = folder / "huge.png";
     {
         const uint8_t header[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                  0, 0, 0x42, 0x68, 0, 0, 0, 100, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+                                  0, 0, 0x42, 0x68, 0, 0, 0, 100, 8, 6, 0, 0, 0, 0xe4, 0xfa, 0xd5, 0xf4};
         std::ofstream out(huge, std::ios::binary);
         out.write(reinterpret_cast<const char*>(header), sizeof header);
     }
