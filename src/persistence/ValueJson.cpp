@@ -2,7 +2,9 @@
 
 #include "core/Messages.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -17,13 +19,17 @@ int lowBits(const Json& value)
     return static_cast<int>(static_cast<uint32_t>(bits));
 }
 
+// A stored number beyond the float range becomes the largest float of its
+// sign: converted as it stands it would be infinite (formally undefined), and
+// the writer stores infinity as null, which no reader takes back.
 float nearestFloat(const Json& value)
 {
     if (value.is_number_unsigned())
         return static_cast<float>(value.get<uint64_t>());
     if (value.is_number_integer())
         return static_cast<float>(value.get<int64_t>());
-    return static_cast<float>(value.get<double>());
+    constexpr double largest = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(value.get<double>(), -largest, largest));
 }
 
 struct MemberCheck {

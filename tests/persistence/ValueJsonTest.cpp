@@ -47,7 +47,11 @@ TEST_F(ValueJsonTest, SingleMemberForms)
     const std::string floatTitle = "Float Deserialization";
     expectRead<float>(R"({"float": 2})", 0, true, 2.0f);
     expectRead<float>(R"({"float": 0.1, "other": 1})", 0, true, 0.1f);
-    expectRead<float>(R"({"float": 1e300})", 0, true, std::numeric_limits<float>::infinity());
+    // Beyond the float range: the largest float of that sign, which is
+    // written back as a number (infinity would be written as null).
+    expectRead<float>(R"({"float": 1e300})", 0, true, std::numeric_limits<float>::max());
+    expectRead<float>(R"({"float": -4.4e76})", 0, true, std::numeric_limits<float>::lowest());
+    expectRead<float>(R"({"float": 3.4028235e38})", 0, true, std::numeric_limits<float>::max());
     expectRead<float>(R"({"float": true})", 0.5f, false, 0, floatTitle, "Float has a key 'float' that is not a number.");
     expectRead<float>(R"({})", 0.5f, false, 0, floatTitle, "Float has no value 'float'.");
 
