@@ -1,9 +1,11 @@
 #include "LoaderEntries.h"
+#include "PngChunks.h"
 
 #include "core/AppState.h"
 #include "core/Messages.h"
 #include "core/Paths.h"
 #include "gpu/DecodedImage.h"
+#include "gpu/ImageFile.h"
 #include "gpu/MeshData.h"
 #include "parameters/Ghost.h"
 #include "parameters/GhostGroup.h"
@@ -16,11 +18,13 @@
 #include "persistence/ProjectFile.h"
 #include "persistence/ValueJson.h"
 
+#include <stb_image.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -46,6 +50,106 @@ void resetState()
 
 std::string_view text(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
+// A property of the loaders that does not hold: the input that shows it is
+// a finding like a crash.
+void require(bool holds)
+{
+    if (!holds)
+        std::abort();
+}
+
+// Walks the text for the library's parser and remembers how far it was read.
+class ReadingIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    ReadingIterator(const char* at, size_t* furthest) : at(at), furthest(furthest) {}
+    reference operator*() const { return *at; }
+    ReadingIterator& operator++()
+    {
+        ++at;
+        ++*furthest;
+        return *this;
+    }
+    ReadingIterator operator++(int)
+    {
+        ReadingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const ReadingIterator& other) const { return at == other.at; }
+
+private:
+    const char* at;
+    size_t* furthest;
+};
+
+// Takes every event; notes whether the outermost value is a number.
+struct ValueEvents : nlohmann::json_sax<Json> {
+    bool number = false;
+    int events = 0;
+    bool note(bool isNumber)
+    {
+        number = events++ == 0 && isNumber;
+        return true;
+    }
+    bool null() override { return note(false); }
+    bool boolean(bool) override { return note(false); }
+    bool number_integer(number_integer_t) override { return note(true); }
+    bool number_unsigned(number_unsigned_t) override { return note(true); }
+    bool number_float(number_float_t, const string_t&) override { return note(true); }
+    bool string(string_t&) override { return note(false); }
+    bool binary(binary_t&) override { return note(false); }
+    bool start_object(std::size_t) override { return note(false); }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return note(false); }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+};
+
+// A text a reader accepted as JSON holds one value and nothing after it but
+// whitespace. Where the value ends is found apart from the readers: the
+// library's parser reads one value without looking past it, and a number is
+// the one value it reads a byte beyond.
+void requireNothingAfterTheValue(std::string_view input)
+{
+    size_t furthest = 0;
+    ValueEvents events;
+    const bool parsed = Json::sax_parse(ReadingIterator(input.data(), &furthest),
+                                        ReadingIterator(input.data() + input.size(), &furthest), &events,
+                                        nlohmann::detail::input_format_t::json, false, false);
+    require(parsed);
+    size_t end = furthest;
+    if (events.number && end > 0 && (input[end - 1] < '0' || input[end - 1] > '9'))
+        --end;
+    for (size_t i = end; i < input.size(); ++i)
+        require(input[i] == ' ' || input[i] == '\t' || input[i] == '\n' || input[i] == '\r');
+}
+
+// Whether the last read sent the report of a text that is not JSON.
+bool refusedAsNotJson(const std::string& title, const std::string& textStart)
+{
+    for (const auto& message : getMessages())
+        if (message->getLevel() == Error && message->getTitle() == title &&
+            message->getText().rfind(textStart, 0) == 0)
+            return true;
+    return false;
+}
+
+void requireFileTextProperty(const uint8_t* data, size_t size)
+{
+    if (!refusedAsNotJson("JSON from File", "Error: "))
+        requireNothingAfterTheValue(text(data, size));
+}
+
+// Compared as text: equal values write equal texts, NaN included.
+std::string compactText(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
 void writeFile(const std::filesystem::path& file, const uint8_t* data, size_t size)
 {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -64,11 +168,76 @@ void touchValues(const void* pixels, size_t count)
     (void)sink;
 }
 
+// The size a header states, as the decoder's own header reader gives it.
+bool headerSize(const std::vector<uint8_t>& bytes, int& width, int& height)
+{
+    int channels = 0;
+    return stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels) != 0;
+}
+
+// A decoded image has the size its header states, within the limit, and
+// hands out every value it claims.
+void requireDecodedAsStated(const DecodedImage& image, const std::vector<uint8_t>& bytes, const ImageSizeLimit& limit)
+{
+    if (image.status != ImageDecodeStatus::Decoded)
+        return;
+    int width = 0;
+    int height = 0;
+    require(headerSize(bytes, width, height));
+    require(image.width == width && image.height == height);
+    require(imageSizeProblem(image.width, image.height, limit).empty());
+    if (image.type == DecodedPixelType::UInt8)
+        touchValues<uint8_t>(image.pixels.get(), image.valueCount());
+    else if (image.type == DecodedPixelType::UInt16)
+        touchValues<uint16_t>(image.pixels.get(), image.valueCount());
+    else
+        touchValues<float>(image.pixels.get(), image.valueCount());
+}
+
+// An image the program's own writer made from the input is accepted and
+// decodes to what was written; with one bit of a chunk the decoder reads
+// flipped (its data or its checksum) it is refused and the chunk named.
+void writtenImage(const uint8_t* data, size_t size, const ImageSizeLimit& limit)
+{
+    if (size < 5)
+        return;
+    const int width = 1 + data[0] % 16;
+    const int height = 1 + data[1] % 16;
+    static const char* const extensions[] = {"png", "bmp", "tga"};
+    const std::string extension = extensions[data[2] % 3];
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = data[4 + i % (size - 4)];
+    const std::filesystem::path file = scratchRoot() / ("written." + extension);
+    require(writeTextureFile(file, width, height, 4, pixels.data(), pixels.size()));
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+
+    const DecodedImage image = decodeImageFile(file, DecodedPixelType::UInt8, limit);
+    require(image.status == ImageDecodeStatus::Decoded);
+    require(image.width == width && image.height == height);
+    require(std::equal(pixels.begin(), pixels.end(), static_cast<const uint8_t*>(image.pixels.get())));
+    if (extension != "png")
+        return;
+
+    const size_t bit = (static_cast<size_t>(data[3]) << 8 | data[size - 1]) % (bytes.size() * 8);
+    const size_t at = bit / 8;
+    bytes[at] ^= static_cast<uint8_t>(1u << bit % 8);
+    const DecodedImage damaged = decodeImageMemory(bytes.data(), bytes.size(), DecodedPixelType::UInt8, limit);
+    requireDecodedAsStated(damaged, bytes, limit);
+    bytes[at] ^= static_cast<uint8_t>(1u << bit % 8);
+    for (const PngChunkSpan& chunk : pngChunks(bytes)) {
+        const size_t dataStart = chunk.start + 8;
+        if (at >= dataStart && at < dataStart + chunk.length + 4) {
+            require(damaged.status == ImageDecodeStatus::Unreadable);
+            require(damaged.problem == "damaged PNG: the " + chunk.type + " chunk's checksum does not match");
+        }
+    }
+}
+
 void imageFile(const uint8_t* data, size_t size)
 {
     resetState();
-    const std::filesystem::path file = scratchRoot() / "input.image";
-    writeFile(file, data, size);
     // The input decides the pixel type, so all three decoders see every
     // format. The limit is lower than a device's: a truncated file that
     // declares a large image is decoded in full (the missing bytes read as
@@ -76,17 +245,17 @@ void imageFile(const uint8_t* data, size_t size)
     const auto type = static_cast<DecodedPixelType>(size % 3);
     const uint64_t bytesPerPixel = type == DecodedPixelType::UInt8 ? 4 : type == DecodedPixelType::UInt16 ? 8 : 16;
     const ImageSizeLimit limit{2048, 16ull << 20, bytesPerPixel};
-    const DecodedImage image = decodeImageFile(file, type, limit);
-    if (image.status != ImageDecodeStatus::Decoded)
-        return;
-    if (!imageSizeProblem(image.width, image.height, limit).empty())
-        std::abort();
-    if (type == DecodedPixelType::UInt8)
-        touchValues<uint8_t>(image.pixels.get(), image.valueCount());
-    else if (type == DecodedPixelType::UInt16)
-        touchValues<uint16_t>(image.pixels.get(), image.valueCount());
-    else
-        touchValues<float>(image.pixels.get(), image.valueCount());
+    const std::filesystem::path file = scratchRoot() / "input.image";
+    writeFile(file, data, size);
+    std::vector<uint8_t> bytes(data, data + size);
+    requireDecodedAsStated(decodeImageFile(file, type, limit), bytes, limit);
+    // A mutated PNG rarely keeps its checksums right: the same bytes with
+    // every checksum mended still reach the decoder behind the check.
+    if (!pngChunks(bytes).empty()) {
+        mendPngChecksums(bytes);
+        requireDecodedAsStated(decodeImageMemory(bytes.data(), bytes.size(), type, limit), bytes, limit);
+    }
+    writtenImage(data, size, {2048, 16ull << 20, 4});
 }
 
 void meshFile(const uint8_t* data, size_t size)
@@ -102,54 +271,116 @@ void meshFile(const uint8_t* data, size_t size)
             std::abort();
 }
 
-void ghostFile(const uint8_t* data, size_t size)
+// Each JSON entry checks two properties besides survival: a text the reader
+// accepted as JSON has nothing but whitespace after its value, and what the
+// reader accepted, written again by the program's own writer and read into a
+// fresh target, gives the same result.
+
+// A preset file read into a fresh preset; written again with the asset type
+// and read back, it gives the same object.
+template <class Preset>
+void presetFile(const uint8_t* data, size_t size, const std::filesystem::path& directory, const std::string& assetType,
+                bool (*load)(const std::shared_ptr<Preset>&, const std::string&),
+                void (*toJson)(const Preset&, Json&))
 {
     resetState();
-    writeFile(ghostsPresetsDirectory / "input.json", data, size);
-    auto ghost = std::make_shared<Ghost>("Ghost");
-    loadGhostFromFile(ghost, "input.json");
-    Json back;
-    ghostToJson(*ghost, back);
+    writeFile(directory / "input.json", data, size);
+    const auto read = [&](const std::string& fileName, Json& object) {
+        auto preset = std::make_shared<Preset>("Preset");
+        const bool loaded = load(preset, fileName);
+        object = {{"Asset Type", assetType}};
+        toJson(*preset, object);
+        return loaded;
+    };
+    Json first;
+    const bool loaded = read("input.json", first);
+    requireFileTextProperty(data, size);
+    if (!loaded)
+        return;
+    require(jsonToFile(first, directory, "again"));
+    Json second;
+    require(read("again.json", second));
+    require(compactText(first) == compactText(second));
+}
+
+void ghostFile(const uint8_t* data, size_t size)
+{
+    presetFile<Ghost>(data, size, ghostsPresetsDirectory, "Ghost", loadGhostFromFile, ghostToJson);
 }
 
 void ghostGroupFile(const uint8_t* data, size_t size)
 {
-    resetState();
-    writeFile(ghostGroupsPresetsDirectory / "input.json", data, size);
-    auto group = std::make_shared<GhostGroup>("Group");
-    loadGhostGroupFromFile(group, "input.json");
-    Json back;
-    ghostGroupToJson(*group, back);
+    presetFile<GhostGroup>(data, size, ghostGroupsPresetsDirectory, "Ghost Group", loadGhostGroupFromFile,
+                           ghostGroupToJson);
+}
+
+std::string parameterText(const std::vector<ParameterVariant>& parameters)
+{
+    Json object;
+    parametersToJson(parameters, object);
+    return compactText(object);
 }
 
 // The catalogues are made once per process and keep what the last input
 // left in them, as they do in a running program that loads one file after
-// another.
-void projectFile(const uint8_t* data, size_t size)
+// another. The saved file holds every parameter, so reading it again gives
+// the same values whatever they were before.
+template <class Load, class Save, class Parameters>
+void catalogueFile(const uint8_t* data, size_t size, const std::filesystem::path& file, Load load, Save save,
+                   Parameters parameters)
 {
     resetState();
     createParameterManagers();
+    writeFile(file, data, size);
+    const bool read = load();
+    requireFileTextProperty(data, size);
+    if (!read)
+        return;
+    save();
+    require(getAppState().lastFileOperation == FileSaved);
+    const std::string first = parameterText(parameters());
+    require(load());
+    require(parameterText(parameters()) == first);
+}
+
+void projectFile(const uint8_t* data, size_t size)
+{
     const std::filesystem::path directory = scratchRoot() / "projects";
-    writeFile(directory / "input.json", data, size);
-    if (loadProject(directory, "input.json"))
-        saveProject();
+    catalogueFile(
+        data, size, directory / "input.json", [&] { return loadProject(directory, "input.json"); }, saveProject,
+        [] { return pipelineParameterManager->collectParameters(); });
 }
 
 void preferencesFile(const uint8_t* data, size_t size)
 {
-    resetState();
-    createParameterManagers();
-    writeFile(configDirectory / "preferences.json", data, size);
-    if (loadPreferences())
-        savePreferences();
+    catalogueFile(data, size, configDirectory / "preferences.json", loadPreferences, savePreferences,
+                  [] { return guiParameterManager->collectParameters(); });
 }
 
 void ghostGroupText(const uint8_t* data, size_t size)
 {
     resetState();
     GhostGroup group("Group");
-    if (ghostGroupFromString(group, std::string(text(data, size))))
-        ghostGroupToString(group);
+    const bool read = ghostGroupFromString(group, std::string(text(data, size)));
+    if (!refusedAsNotJson("Ghost Group Deserialization", "Could not parse string into JSON: "))
+        requireNothingAfterTheValue(text(data, size));
+    if (!read)
+        return;
+    const std::string first = ghostGroupToString(group);
+    GhostGroup again("Group");
+    require(ghostGroupFromString(again, first));
+    require(ghostGroupToString(again) == first);
+}
+
+// Written by the pretty writer of the files and read back as a file would be.
+Json writtenAndReadAgain(const Json& value)
+{
+    std::string written;
+    std::string failure;
+    require(serializeJson(value, 4, written, failure));
+    Json read;
+    require(parseJsonText(written, read, failure));
+    return read;
 }
 
 void parameterForms(const uint8_t* data, size_t size)
@@ -159,6 +390,7 @@ void parameterForms(const uint8_t* data, size_t size)
     std::string failure;
     if (!parseJsonText(text(data, size), object, failure))
         return;
+    requireNothingAfterTheValue(text(data, size));
     const std::vector<ParameterVariant> parameters = makeParameterList();
     parametersFromJson(parameters, object, "Parameters", "Could not find parameter: ");
     // Each parameter also reads the whole object as its own, as a reader
@@ -167,21 +399,45 @@ void parameterForms(const uint8_t* data, size_t size)
         parameterVariantFromJson(parameter, object);
     Json back;
     parametersToJson(parameters, back);
+    const std::vector<ParameterVariant> again = makeParameterList();
+    parametersFromJson(again, writtenAndReadAgain(back), "Parameters", "Could not find parameter: ");
+    require(parameterText(again) == compactText(back));
+}
+
+// The inner form a parameter of the value's type writes.
+template <class T>
+Json writtenForm(const T& value)
+{
+    Json object;
+    if constexpr (Parameter<T>::hasRange)
+        parameterVariantToJson(ParameterVariant(makeParameter<T>("value", value, value, value)), object);
+    else
+        parameterVariantToJson(ParameterVariant(makeParameter<T>("value", value)), object);
+    return object["value"];
 }
 
 template <class T>
 void readValue(const Json& form, T initial)
 {
     T value = initial;
-    valueFromJson(value, form);
+    if (!valueFromJson(value, form))
+        return;
+    const Json written = writtenForm(value);
+    T again = initial;
+    require(valueFromJson(again, writtenAndReadAgain(written)));
+    require(compactText(writtenForm(again)) == compactText(written));
 }
 
 template <class E>
 void readEnumeration(const Json& form)
 {
     E value{};
-    if (enumerationFromJson(value, form))
-        enumerationToName(value);
+    if (!enumerationFromJson(value, form))
+        return;
+    const Json written = {{"value", enumerationToName(value)}};
+    E again{};
+    require(enumerationFromJson(again, writtenAndReadAgain(written)));
+    require(again == value);
 }
 
 void valueForms(const uint8_t* data, size_t size)
@@ -191,6 +447,7 @@ void valueForms(const uint8_t* data, size_t size)
     std::string failure;
     if (!parseJsonText(text(data, size), form, failure))
         return;
+    requireNothingAfterTheValue(text(data, size));
     readValue<int>(form, 0);
     readValue<float>(form, 0.0f);
     readValue<bool>(form, false);

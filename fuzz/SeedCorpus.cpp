@@ -3,6 +3,7 @@
 //   glimmerdrome_fuzz_seeds <folder>
 
 #include "LoaderEntries.h"
+#include "PngChunks.h"
 
 #include "core/Messages.h"
 #include "core/Paths.h"
@@ -68,6 +69,11 @@ void imageSeeds(const fs::path& folder)
                 writeTextureFile(file, width, height, channels, bytes.data(), bytes.size());
         }
     }
+    // The writer stores no palette: one image that has one, with the chunks
+    // that go with it.
+    const std::vector<uint8_t> palette = palettePng();
+    std::ofstream(folder / "palette.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(palette.data()), static_cast<std::streamsize>(palette.size()));
 }
 
 void meshSeeds(const fs::path& folder)
