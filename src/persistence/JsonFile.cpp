@@ -12,7 +12,8 @@
 
 bool isPlainFileName(std::string_view name)
 {
-    if (name == "." || name == "..")
+    // An empty name would name the folder itself (or a hidden ".json").
+    if (name.empty() || name == "." || name == "..")
         return false;
     // Dots inside a name ("Wide..Arc") are part of it; only a separator can
     // lead out of the folder, and an absolute name starts with one here.

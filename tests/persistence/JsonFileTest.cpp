@@ -32,7 +32,7 @@ TEST_F(JsonFileTest, WriterNamesFilesByTheJsonRule)
 {
     const std::pair<std::string, std::string> cases[] = {
         {"preset", "preset.json"}, {"preset.json", "preset.json"}, {"preset.json.json", "preset.json"},
-        {"x.jsonl", "x.json"},     {"my.JSON", "my.JSON.json"},   {"", ".json"},
+        {"x.jsonl", "x.json"},     {"my.JSON", "my.JSON.json"},
         {"Lens Ring", "Lens Ring.json"},
     };
     for (const auto& [name, file] : cases) {
@@ -53,6 +53,7 @@ TEST_F(JsonFileTest, NamesThatLeaveTheFolderAreRefusedAndOtherNamesWork)
         bool plain;
     };
     const Case cases[] = {
+        {"", false},
         {"../escape", false},
         {"sub/inner", false},
         {"/tmp/absolute", false},
