@@ -2,6 +2,8 @@
 #include "parameters/ParameterManager.h"
 #include "parameters/TestSupport.h"
 
+#include "core/Time.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -255,6 +257,20 @@ TEST_F(ParameterHistoryTest, UndoRedoOnEmptyStacksChangesNothing)
     EXPECT_EQ(undoStack.back(), last);
     redo();
     EXPECT_EQ(undoStack.size(), 1u);
+}
+
+TEST_F(ParameterHistoryTest, UndoAndRedoAreStampedByTheProgramClock)
+{
+    auto value = makeParameter("Value", 0, 0, 10);
+    value->setValue(1);
+    const int64_t start = 1'690'000'000LL * ticksPerSecond;
+    setManualTime(start);
+    undo();
+    EXPECT_EQ(getAppState().lastUndoRedoTime, start);
+    advanceManualTime(3 * ticksPerSecond);
+    redo();
+    EXPECT_EQ(getAppState().lastUndoRedoTime, start + 3 * ticksPerSecond);
+    useSystemTime();
 }
 
 TEST_F(ParameterHistoryTest, ARecordKeepsItsParameterAlive)

@@ -3,6 +3,8 @@
 
 #include "support/PatternTexture.h"
 
+#include "Screenshot.h"
+
 #include "core/AppState.h"
 #include "core/Messages.h"
 #include "gpu/TextureVK.h"
@@ -13,13 +15,8 @@
 
 #include <imgui.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <string>
-
-extern char** environ;
 
 namespace {
 
@@ -65,24 +62,6 @@ void drawFrame()
     ++frameNumber;
 }
 
-bool takeScreenshot(const std::string& path)
-{
-    const char* argv[] = {"import", "-window", "root", path.c_str(), nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, "import", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
-        std::fprintf(stderr, "could not start import (imagemagick)\n");
-        return false;
-    }
-    // Keep presenting while the display is read.
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        drawFrame();
-        SDL_Event event;
-        pollEvent(event);
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -110,7 +89,11 @@ int main(int argc, char** argv)
             SDL_Event event;
             pollEvent(event);
         }
-        bool saved = takeScreenshot(shot);
+        bool saved = takeScreenshot(shot, [] {
+            drawFrame();
+            SDL_Event event;
+            pollEvent(event);
+        });
         vkDeviceWaitIdle(getDevice());
         getAppState().frameCallback = nullptr;
         texture = nullptr;

@@ -1,0 +1,314 @@
+#include "support/InterfaceHarness.h"
+
+#include "core/AppState.h"
+#include "core/Time.h"
+#include "gpu/InterfaceWindow.h"
+#include "gpu/VulkanContext.h"
+#include "interface/ImGuiLayer.h"
+
+#include <imgui_impl_vulkan.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <map>
+#include <numeric>
+
+namespace uitest {
+namespace {
+
+void drainEvents()
+{
+    SDL_Event event;
+    for (int i = 0; i < 1000; ++i) {
+        pollEvent(event);
+        if (event.type == 0)
+            break;
+    }
+}
+
+} // namespace
+
+ImRect lastItemRect()
+{
+    return GImGui->LastItemData.Rect;
+}
+
+InterfaceHarness::InterfaceHarness() : mouse_(-FLT_MAX, -FLT_MAX)
+{
+    SDL_Window* sdlWindow = getAppState().window;
+    SDL_GetWindowSize(sdlWindow, &startWidth_, &startHeight_);
+    if (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_HIDDEN)
+        SDL_ShowWindow(sdlWindow);
+    drainEvents();
+    ImGui::InstallLayer();
+    style_ = ImGui::GetStyle();
+    styleAdditions_ = ImGui::GetStyleAdditions();
+    // The test's time starts at the real time, so stamps stay plausible.
+    setManualTime(currentTimeTicks());
+    ImGuiContextHook hook;
+    hook.Type = ImGuiContextHookType_NewFramePre;
+    hook.Callback = applyInput;
+    hook.UserData = this;
+    hookId_ = ImGui::AddContextHook(ImGui::GetCurrentContext(), &hook);
+    // Hover timers an earlier test left running run out: frames a second
+    // apart with the pointer nowhere.
+    frame();
+    advance(1.0);
+    frame();
+    frameCount_ = 0;
+}
+
+InterfaceHarness::~InterfaceHarness()
+{
+    ImGui::RemoveContextHook(ImGui::GetCurrentContext(), hookId_);
+    // Nothing scripted stays held for whoever draws the next frame.
+    ImGuiIO& io = ImGui::GetIO();
+    std::fill(std::begin(io.KeysDown), std::end(io.KeysDown), false);
+    std::fill(std::begin(io.MouseDown), std::end(io.MouseDown), false);
+    io.KeyCtrl = io.KeyShift = io.KeyAlt = io.KeySuper = false;
+    // Nor does a popup stay open or an item active.
+    if (GImGui->OpenPopupStack.Size > 0)
+        ImGui::ClosePopupToLevel(0, false);
+    ImGui::ClearActiveID();
+    ImGui::GetStyle() = style_;
+    ImGui::GetStyleAdditions() = styleAdditions_;
+    useSystemTime();
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(getAppState().window, &width, &height);
+    if (width != startWidth_ || height != startHeight_)
+        resizeWindow(startWidth_, startHeight_);
+}
+
+void InterfaceHarness::applyInput(ImGuiContext* context, ImGuiContextHook* hook)
+{
+    auto* self = static_cast<InterfaceHarness*>(hook->UserData);
+    ImGuiIO& io = context->IO;
+    io.MousePos = self->mouse_;
+    std::copy(std::begin(self->mouseButtons_), std::end(self->mouseButtons_), std::begin(io.MouseDown));
+    io.MouseWheel = self->wheel_;
+    io.MouseWheelH = 0.0f;
+    self->wheel_ = 0.0f;
+    std::copy(std::begin(self->keys_), std::end(self->keys_), std::begin(io.KeysDown));
+    io.KeyCtrl = (self->modifiers_ & ImGuiKeyModFlags_Ctrl) != 0;
+    io.KeyShift = (self->modifiers_ & ImGuiKeyModFlags_Shift) != 0;
+    io.KeyAlt = (self->modifiers_ & ImGuiKeyModFlags_Alt) != 0;
+    io.KeySuper = (self->modifiers_ & ImGuiKeyModFlags_Super) != 0;
+    // A focus change of the real window would clear the scripted keys.
+    io.AppFocusLost = false;
+    io.InputQueueCharacters.resize(0);
+    if (!self->text_.empty()) {
+        io.AddInputCharactersUTF8(self->text_.c_str());
+        self->text_.clear();
+    }
+}
+
+void InterfaceHarness::frame(const std::function<void()>& body)
+{
+    drainEvents();
+    advanceManualTime(secondsToTicks(frameSeconds));
+    beginUiFrame();
+    if (body)
+        body();
+    endUiFrame();
+    vkDeviceWaitIdle(getDevice());
+    ++frameCount_;
+}
+
+void InterfaceHarness::frameInWindow(const std::function<void()>& body, ImGuiWindowFlags extraFlags)
+{
+    frame([&] {
+        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+        ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove
+            | ImGuiWindowFlags_NoSavedSettings | extraFlags;
+        ImGui::Begin(testWindowName, nullptr, flags);
+        if (body)
+            body();
+        ImGui::End();
+    });
+}
+
+void InterfaceHarness::mouseMove(ImVec2 position)
+{
+    mouse_ = position;
+}
+
+void InterfaceHarness::mouseDown(ImGuiMouseButton button)
+{
+    mouseButtons_[button] = true;
+}
+
+void InterfaceHarness::mouseUp(ImGuiMouseButton button)
+{
+    mouseButtons_[button] = false;
+}
+
+void InterfaceHarness::mouseWheel(float steps)
+{
+    wheel_ += steps;
+}
+
+void InterfaceHarness::click(ImVec2 position, const std::function<void()>& drawFrame, ImGuiMouseButton button)
+{
+    mouseMove(position);
+    drawFrame();
+    mouseDown(button);
+    drawFrame();
+    mouseUp(button);
+    drawFrame();
+}
+
+void InterfaceHarness::keyDown(SDL_Scancode key)
+{
+    keys_[key] = true;
+}
+
+void InterfaceHarness::keyUp(SDL_Scancode key)
+{
+    keys_[key] = false;
+}
+
+void InterfaceHarness::setModifiers(int modifiers)
+{
+    modifiers_ = modifiers;
+}
+
+void InterfaceHarness::pressKey(SDL_Scancode key, int modifiers, const std::function<void()>& drawFrame)
+{
+    setModifiers(modifiers);
+    keyDown(key);
+    drawFrame();
+    keyUp(key);
+    setModifiers(0);
+    drawFrame();
+}
+
+void InterfaceHarness::typeText(const std::string& utf8)
+{
+    text_ += utf8;
+}
+
+int64_t InterfaceHarness::now() const
+{
+    return currentTimeTicks();
+}
+
+void InterfaceHarness::advance(double seconds)
+{
+    advanceManualTime(secondsToTicks(seconds));
+}
+
+void InterfaceHarness::resizeWindow(int width, int height)
+{
+    SDL_SetWindowSize(getAppState().window, width, height);
+    drainEvents();
+    ImGui_ImplVulkanH_Window& wd = getUiWindowData();
+    for (int i = 0; i < 8 && (wd.Width != width || wd.Height != height); ++i)
+        frame();
+    frame();
+}
+
+ImGuiWindow* InterfaceHarness::window(const char* name)
+{
+    return ImGui::FindWindowByName(name);
+}
+
+ImU32 DrawnShape::colour() const
+{
+    ImU32 alpha = 0;
+    for (const DrawnVertex& v : vertices)
+        alpha = std::max(alpha, v.col >> IM_COL32_A_SHIFT);
+    ImU32 found = 0;
+    bool first = true;
+    for (const DrawnVertex& v : vertices) {
+        if ((v.col >> IM_COL32_A_SHIFT) != alpha)
+            continue;
+        if (!first && v.col != found)
+            return 0;
+        found = v.col;
+        first = false;
+    }
+    return found;
+}
+
+bool DrawnShape::hasColour(ImU32 wanted) const
+{
+    return std::any_of(vertices.begin(), vertices.end(), [&](const DrawnVertex& v) { return v.col == wanted; });
+}
+
+std::vector<DrawnShape> drawnShapes(const ImDrawList& list)
+{
+    // Triangles that share a vertex belong to one shape: union of vertices.
+    std::vector<int> parent(static_cast<size_t>(list.VtxBuffer.Size));
+    std::iota(parent.begin(), parent.end(), 0);
+    auto find = [&parent](int v) {
+        while (parent[v] != v) {
+            parent[v] = parent[parent[v]];
+            v = parent[v];
+        }
+        return v;
+    };
+    struct Triangle {
+        int order;
+        int vertices[3];
+        const ImDrawCmd* command;
+    };
+    std::vector<Triangle> triangles;
+    for (const ImDrawCmd& command : list.CmdBuffer) {
+        if (command.UserCallback != nullptr)
+            continue;
+        for (unsigned int i = 0; i + 3 <= command.ElemCount; i += 3) {
+            Triangle t{static_cast<int>(command.IdxOffset + i), {}, &command};
+            for (int k = 0; k < 3; ++k)
+                t.vertices[k] = static_cast<int>(command.VtxOffset + list.IdxBuffer[static_cast<int>(command.IdxOffset + i) + k]);
+            parent[find(t.vertices[1])] = find(t.vertices[0]);
+            parent[find(t.vertices[2])] = find(t.vertices[0]);
+            triangles.push_back(t);
+        }
+    }
+    std::map<int, DrawnShape> byRoot;
+    std::map<int, std::vector<int>> vertexSets;
+    for (const Triangle& t : triangles) {
+        int root = find(t.vertices[0]);
+        auto [it, inserted] = byRoot.try_emplace(root);
+        DrawnShape& shape = it->second;
+        if (inserted) {
+            shape.order = t.order;
+            shape.texture = t.command->TextureId;
+            shape.clip = t.command->ClipRect;
+        }
+        shape.order = std::min(shape.order, t.order);
+        for (int v : t.vertices)
+            vertexSets[root].push_back(v);
+    }
+    std::vector<DrawnShape> shapes;
+    for (auto& [root, shape] : byRoot) {
+        std::vector<int>& set = vertexSets[root];
+        std::sort(set.begin(), set.end());
+        set.erase(std::unique(set.begin(), set.end()), set.end());
+        shape.bounds = ImRect(ImVec2(FLT_MAX, FLT_MAX), ImVec2(-FLT_MAX, -FLT_MAX));
+        for (int v : set) {
+            const ImDrawVert& vert = list.VtxBuffer[v];
+            shape.vertices.push_back({vert.pos, vert.uv, vert.col});
+            shape.bounds.Add(vert.pos);
+        }
+        shapes.push_back(std::move(shape));
+    }
+    std::sort(shapes.begin(), shapes.end(), [](const DrawnShape& a, const DrawnShape& b) { return a.order < b.order; });
+    return shapes;
+}
+
+std::vector<DrawnShape> shapesOfColour(const ImDrawList& list, ImU32 colour)
+{
+    std::vector<DrawnShape> result;
+    for (DrawnShape& shape : drawnShapes(list)) {
+        if (shape.colour() == colour)
+            result.push_back(std::move(shape));
+    }
+    return result;
+}
+
+} // namespace uitest

@@ -1,0 +1,157 @@
+#pragma once
+// Interface tests: whole Dear ImGui frames on the real window (rendered and
+// presented through Vulkan under the GPU fixture's validation layer), with
+// scripted input and the program's clock in the test's hands.
+//
+// Compile InterfaceHarness.cpp and GpuTestEnvironment.cpp into the test
+// executable and derive tests from uitest::InterfaceTest:
+//
+//   TEST_F(InterfaceTest, ButtonAnswersAClick)
+//   {
+//       ImRect button;
+//       bool pressed = false;
+//       auto body = [&] {
+//           pressed = ImGui::StyledButton("Go");
+//           button = lastItemRect();
+//       };
+//       ui.frameInWindow(body);            // lays it out
+//       ui.click(button.GetCenter(), [&] { ui.frameInWindow(body); });
+//       EXPECT_TRUE(pressed);              // true in the frame of the release
+//   }
+//
+// Input is state that holds from frame to frame until the test changes it;
+// each frame's Dear ImGui NewFrame sees exactly what the test set (the window
+// system's own mouse and keyboard are ignored while a harness lives). The
+// clock (currentTimeTicks) stands still except where the test moves it: every
+// frame moves it on by frameSeconds first, advance() by any amount.
+//
+// The style and the layer's style additions are put back as they were when
+// the harness goes; open popups are closed and no item stays active.
+//
+// A window takes the pointer from the frame after the one it first appears
+// in (the harness starts with frames in which no window is drawn).
+//
+// After a frame its draw lists stay readable until the next frame begins:
+// drawnShapes() turns one into the shapes it holds, in drawing order.
+
+#include "support/GpuTestEnvironment.h"
+
+#include "interface/ImGuiLayer.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <SDL_scancode.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace uitest {
+
+// The rectangle of the last item submitted.
+ImRect lastItemRect();
+
+class InterfaceHarness {
+public:
+    InterfaceHarness();
+    ~InterfaceHarness();
+    InterfaceHarness(const InterfaceHarness&) = delete;
+    InterfaceHarness& operator=(const InterfaceHarness&) = delete;
+
+    // One frame: the clock moves on by frameSeconds, then beginUiFrame, body,
+    // endUiFrame (render and present) and a device idle wait.
+    void frame(const std::function<void()>& body = {});
+    // A frame whose body is drawn inside testWindowName, a window at (0, 0)
+    // filling the display, without title bar, moving or resizing.
+    void frameInWindow(const std::function<void()>& body, ImGuiWindowFlags extraFlags = 0);
+    static constexpr const char* testWindowName = "Interface Test";
+    // Frames drawn by this harness so far.
+    int frames() const { return frameCount_; }
+
+    // Pointer, in window pixels; none until the first move.
+    void mouseMove(ImVec2 position);
+    void mouseDown(ImGuiMouseButton button = ImGuiMouseButton_Left);
+    void mouseUp(ImGuiMouseButton button = ImGuiMouseButton_Left);
+    // Wheel steps delivered in the next frame only.
+    void mouseWheel(float steps);
+    // Three frames, each drawn by drawFrame (a call of frame or
+    // frameInWindow): the pointer moves to position, the button goes down, the
+    // button comes up (where Dear ImGui buttons report the click).
+    void click(ImVec2 position, const std::function<void()>& drawFrame,
+        ImGuiMouseButton button = ImGuiMouseButton_Left);
+
+    void keyDown(SDL_Scancode key);
+    void keyUp(SDL_Scancode key);
+    // Ctrl, Shift, Alt and Super held (ImGuiKeyModFlags), until changed.
+    void setModifiers(int modifiers);
+    // Two frames drawn by drawFrame: the key goes down with the modifiers
+    // held, then comes up and the modifiers are let go.
+    void pressKey(SDL_Scancode key, int modifiers, const std::function<void()>& drawFrame);
+    // Characters delivered in the next frame, as typed text.
+    void typeText(const std::string& utf8);
+
+    // The clock: now, and moving it without drawing a frame.
+    int64_t now() const;
+    void advance(double seconds);
+    double frameSeconds = 1.0 / 60.0;
+
+    // Resizes the window and draws frames until the swapchain has the size;
+    // the destructor puts the window back to its size at construction.
+    void resizeWindow(int width, int height);
+
+    // The window of that name after the last frame (null when it never existed).
+    static ImGuiWindow* window(const char* name);
+
+private:
+    static void applyInput(ImGuiContext* context, ImGuiContextHook* hook);
+
+    ImGuiID hookId_ = 0;
+    int frameCount_ = 0;
+    int startWidth_ = 0;
+    int startHeight_ = 0;
+    ImVec2 mouse_;
+    bool mouseButtons_[5] = {};
+    float wheel_ = 0.0f;
+    bool keys_[512] = {};
+    int modifiers_ = 0;
+    std::string text_;
+    ImGuiStyle style_;
+    ImGuiStyleAdditions styleAdditions_;
+};
+
+class InterfaceTest : public gputest::GpuTest {
+protected:
+    InterfaceHarness ui;
+};
+
+struct DrawnVertex {
+    ImVec2 pos;
+    ImVec2 uv;
+    ImU32 col = 0;
+};
+
+// One drawn primitive (a filled rectangle, a line, a glyph, an image): the
+// triangles of a draw list that share vertices.
+struct DrawnShape {
+    // Place of its first index in the list's drawing order: a smaller order
+    // is drawn below.
+    int order = 0;
+    // Of all its vertices: anti-aliased shapes reach half a pixel beyond
+    // their outline.
+    ImRect bounds;
+    std::vector<DrawnVertex> vertices;
+    ImTextureID texture = nullptr;
+    ImVec4 clip;
+
+    // The colour of its most opaque vertices (an anti-aliased fringe is the
+    // same colour with alpha 0); 0 when they differ, as in a gradient.
+    ImU32 colour() const;
+    bool hasColour(ImU32 colour) const;
+};
+
+std::vector<DrawnShape> drawnShapes(const ImDrawList& list);
+// The shapes whose colour() is colour.
+std::vector<DrawnShape> shapesOfColour(const ImDrawList& list, ImU32 colour);
+
+} // namespace uitest

@@ -1,0 +1,333 @@
+// One window of the interface's styled drawing (buttons, combo box, text
+// fields, plots, image check boxes, a framed image, a gradient frame) in the
+// interface style at scale 1, saved as a screenshot of the display for a
+// person to look at.
+
+#include "support/TestImageVK.h"
+
+#include "Screenshot.h"
+
+#include "core/AppState.h"
+#include "core/Color.h"
+#include "core/Messages.h"
+#include "gpu/InterfaceWindow.h"
+#include "gpu/TextureVK.h"
+#include "gpu/VulkanContext.h"
+#include "interface/ImGuiLayer.h"
+#include "interface/ImageWidgets.h"
+#include "interface/StyledDrawing.h"
+#include "interface/StyledImGui.h"
+#include "parameters/ParameterManagers.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+int validationProblems = 0;
+int frameNumber = 0;
+// A light ground behind the window shows the frames' shadows.
+bool lightGround = false;
+
+struct DemoTextures {
+    std::shared_ptr<TextureVK> plus;
+    std::shared_ptr<TextureVK> heartOn;
+    std::shared_ptr<TextureVK> heartOff;
+    std::shared_ptr<TextureVK> pattern;
+};
+DemoTextures textures;
+
+ImVec4 vec(const Color& c)
+{
+    return ImVec4(c.red, c.green, c.blue, c.alpha);
+}
+
+ImVec4 grey(float g)
+{
+    return ImVec4(g, g, g, 1.0f);
+}
+
+// The interface style at scale 1 with the default interface colour.
+void applyDemoStyle()
+{
+    ImGuiStyle& s = ImGui::GetStyle();
+    s.Alpha = 1;
+    s.DisabledAlpha = 0.5f;
+    s.WindowPadding = ImVec2(12, 12);
+    s.WindowRounding = 6;
+    s.WindowBorderSize = 1;
+    s.WindowMinSize = ImVec2(20, 20);
+    s.WindowTitleAlign = ImVec2(0.5f, 0.5f);
+    s.WindowMenuButtonPosition = ImGuiDir_None;
+    s.ChildRounding = 6;
+    s.ChildBorderSize = 1;
+    s.PopupRounding = 6;
+    s.PopupBorderSize = 1;
+    s.FramePadding = ImVec2(6, 6);
+    s.FrameRounding = 6;
+    s.FrameBorderSize = 0;
+    s.ItemSpacing = ImVec2(6, 6);
+    s.ItemInnerSpacing = ImVec2(6, 6);
+    s.CellPadding = ImVec2(19.3f, 6);
+    s.IndentSpacing = 20;
+    s.ColumnsMinSpacing = 6;
+    s.ScrollbarSize = 18;
+    s.ScrollbarRounding = 6;
+    s.GrabMinSize = 12.6f;
+    s.GrabRounding = 6;
+    s.TabRounding = 6;
+    s.TabBorderSize = 0;
+    s.TabMinWidthForCloseButton = 0;
+    s.ColorButtonPosition = ImGuiDir_Right;
+    s.ButtonTextAlign = ImVec2(0.5f, 0.5f);
+    s.SelectableTextAlign = ImVec2(0, 0);
+    ImGui::GetStyleAdditions().SeparatorTextBorderSize = 3;
+    ImGui::GetStyleAdditions().SeparatorTextPadding = ImVec2(20, 3);
+
+    Color theme(0.4f, 0.0f, 1.0f, 1.0f);
+    ImVec4 d1 = vec(theme.darkestShade());
+    ImVec4 d2 = vec(theme.darkShade());
+    ImVec4 m = vec(theme.mediumShade());
+    ImVec4 l = vec(theme.lightShade());
+    ImVec4* c = s.Colors;
+    c[ImGuiCol_Text] = ImVec4(1, 1, 1, 1);
+    c[ImGuiCol_TextDisabled] = grey(0.2745f);
+    c[ImGuiCol_WindowBg] = grey(0.07f);
+    c[ImGuiCol_ChildBg] = grey(0.13f);
+    c[ImGuiCol_PopupBg] = grey(0.13f);
+    c[ImGuiCol_Border] = ImVec4(0, 0, 0, 0);
+    c[ImGuiCol_BorderShadow] = ImVec4(0, 0, 0, 0.08f);
+    c[ImGuiCol_FrameBg] = grey(0.2f);
+    c[ImGuiCol_FrameBgHovered] = grey(0.25f);
+    c[ImGuiCol_FrameBgActive] = d2;
+    c[ImGuiCol_TitleBg] = grey(0.0588f);
+    c[ImGuiCol_TitleBgActive] = grey(0.0588f);
+    c[ImGuiCol_TitleBgCollapsed] = grey(0.0902f);
+    c[ImGuiCol_MenuBarBg] = grey(0.13f);
+    c[ImGuiCol_ScrollbarBg] = grey(0.07f);
+    c[ImGuiCol_ScrollbarGrab] = grey(0.2f);
+    c[ImGuiCol_ScrollbarGrabHovered] = m;
+    c[ImGuiCol_ScrollbarGrabActive] = d2;
+    c[ImGuiCol_CheckMark] = grey(0.498f);
+    c[ImGuiCol_SliderGrab] = l;
+    c[ImGuiCol_SliderGrabActive] = l;
+    c[ImGuiCol_Button] = grey(0.2f);
+    c[ImGuiCol_ButtonHovered] = m;
+    c[ImGuiCol_ButtonActive] = d2;
+    c[ImGuiCol_Header] = grey(0.1255f);
+    c[ImGuiCol_HeaderHovered] = grey(0.1843f);
+    c[ImGuiCol_HeaderActive] = grey(0.2235f);
+    c[ImGuiCol_Separator] = m;
+    c[ImGuiCol_SeparatorHovered] = l;
+    c[ImGuiCol_SeparatorActive] = d2;
+    c[ImGuiCol_ResizeGrip] = grey(0.1255f);
+    c[ImGuiCol_ResizeGripHovered] = grey(0.1843f);
+    c[ImGuiCol_ResizeGripActive] = grey(0.2235f);
+    c[ImGuiCol_Tab] = grey(0.2f);
+    c[ImGuiCol_TabHovered] = m;
+    c[ImGuiCol_TabActive] = m;
+    c[ImGuiCol_TabUnfocused] = grey(0.0588f);
+    c[ImGuiCol_TabUnfocusedActive] = d1;
+    c[ImGuiCol_PlotLines] = grey(0.6235f);
+    c[ImGuiCol_PlotLinesHovered] = grey(0.5412f);
+    c[ImGuiCol_PlotHistogram] = grey(0.5333f);
+    c[ImGuiCol_PlotHistogramHovered] = grey(0.5608f);
+    c[ImGuiCol_TableHeaderBg] = grey(0.0588f);
+    c[ImGuiCol_TableBorderStrong] = grey(0.0588f);
+    c[ImGuiCol_TableBorderLight] = ImVec4(0, 0, 0, 1);
+    c[ImGuiCol_TableRowBg] = grey(0.1255f);
+    c[ImGuiCol_TableRowBgAlt] = grey(0.1059f);
+    c[ImGuiCol_TextSelectedBg] = d2;
+    c[ImGuiCol_DragDropTarget] = grey(0.498f);
+    c[ImGuiCol_NavHighlight] = grey(0.498f);
+    c[ImGuiCol_NavWindowingHighlight] = grey(0.498f);
+    c[ImGuiCol_NavWindowingDimBg] = ImVec4(0.1843f, 0.1843f, 0.1843f, 0.5019f);
+    c[ImGuiCol_ModalWindowDimBg] = ImVec4(0.1843f, 0.1843f, 0.1843f, 0.5019f);
+}
+
+// A white picture on transparent, anti-aliased by 4 x 4 samples a pixel;
+// inside(x, y) takes coordinates from -1 to 1.
+template <typename Inside>
+std::shared_ptr<TextureVK> drawnIcon(int size, Inside inside)
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(size * size * 4), 0);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            int covered = 0;
+            for (int sy = 0; sy < 4; ++sy) {
+                for (int sx = 0; sx < 4; ++sx) {
+                    float u = ((x + (sx + 0.5f) / 4.0f) / size) * 2.0f - 1.0f;
+                    float v = ((y + (sy + 0.5f) / 4.0f) / size) * 2.0f - 1.0f;
+                    covered += inside(u, v) ? 1 : 0;
+                }
+            }
+            uint8_t* p = &pixels[static_cast<size_t>((y * size + x) * 4)];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<uint8_t>(covered * 255 / 16);
+        }
+    }
+    auto texture = makeTexture(static_cast<uint32_t>(size), static_cast<uint32_t>(size), false, VK_FORMAT_R8G8B8A8_UNORM);
+    texture->setDataNative(pixels.data(), pixels.size());
+    return texture;
+}
+
+bool heart(float u, float v)
+{
+    // Two circles over a triangle pointing down.
+    float x = u * 1.25f;
+    float y = v * 1.25f + 0.15f;
+    bool lobes = (x + 0.42f) * (x + 0.42f) + (y + 0.25f) * (y + 0.25f) < 0.2f
+        || (x - 0.42f) * (x - 0.42f) + (y + 0.25f) * (y + 0.25f) < 0.2f;
+    bool point = y > -0.3f && std::fabs(x) < 0.85f * (0.85f - y) && y < 0.85f;
+    return lobes || point;
+}
+
+void makeTextures()
+{
+    textures.plus = drawnIcon(64, [](float u, float v) {
+        return (std::fabs(u) < 0.14f && std::fabs(v) < 0.6f) || (std::fabs(v) < 0.14f && std::fabs(u) < 0.6f);
+    });
+    textures.heartOn = drawnIcon(64, heart);
+    textures.heartOff = drawnIcon(64, [](float u, float v) {
+        // The outline only.
+        return heart(u, v) && !heart(u * 1.3f, v * 1.3f - 0.03f);
+    });
+    std::vector<uint32_t> pattern = TestImageVK::pattern(256, 160);
+    textures.pattern = makeTexture(256, 160, false, VK_FORMAT_R8G8B8A8_UNORM);
+    textures.pattern->setDataNative(pattern.data(), pattern.size() * sizeof(uint32_t));
+}
+
+void drawDemo()
+{
+    static char projectName[64] = "Sunset over the harbour";
+    static char search[64] = "";
+    static int outputSelection = 10;
+    static bool favourite = true;
+    static bool ghosts = false;
+    static const char* outputs[] = {"Background", "Camera", "Flare", "Flaremap", "Glow", "Lens Dirt Generator",
+        "Lens Dirt Kernel", "Lens Dirt", "Ghosts", "Selected Ghost", "Composite"};
+    static float frameTimes[48];
+    for (int i = 0; i < 48; ++i)
+        frameTimes[i] = 14.0f + 5.0f * std::sin(i * 0.45f) + 3.0f * std::sin(i * 1.7f + 1.0f);
+
+    ImGui::SetNextWindowPos(ImVec2(60, 30), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(1000, 660), ImGuiCond_Always);
+    beginStyledWindow("Styled drawing", nullptr, ImGuiWindowFlags_NoCollapse);
+
+    ImGui::SeparatorText("Buttons");
+    ImGui::StyledButton("Render");
+    ImGui::SameLine();
+    ImGui::StyledButton("Save Project As...", ImVec2(200, 0));
+    ImGui::SameLine();
+    coloredButton("Favorite Color", Color(1.0f, 81.0f / 255.0f, 46.0f / 255.0f, 1.0f), ImVec2(0, 0));
+    ImGui::SameLine();
+    iconButton(textures.plus, "", IconButtonPlain);
+    ImGui::SameLine();
+    iconButton(textures.plus, "", IconButtonRed);
+    ImGui::SameLine();
+    iconButton(textures.plus, "", IconButtonGreen);
+    ImGui::SameLine();
+    iconToggle(textures.heartOn, textures.heartOff, &favourite, "Favorite");
+    ImGui::SameLine();
+    iconToggle(textures.heartOn, textures.heartOff, &ghosts, "Not favorite");
+
+    ImGui::SeparatorText("Fields");
+    ImGui::PushItemWidth(360);
+    ImGui::StyledCombo("Output Selection", &outputSelection, outputs, 11);
+    ImGui::StyledInputText("Project Name", projectName, sizeof(projectName));
+    ImGui::StyledInputTextWithHint("Search", "Enter a search term to find parameters", search, sizeof(search));
+    ImGui::PopItemWidth();
+    grayText("Hold CTRL for more info");
+
+    ImGui::SeparatorText("Plots");
+    ImGui::StyledPlotLines("##frame times", frameTimes, 48, 0, "Frame time (ms)", 0.0f, 25.0f, ImVec2(460, 90));
+    ImGui::SameLine();
+    ImGui::StyledPlotHistogram("##histogram", frameTimes, 24, 0, nullptr, 0.0f, 25.0f, ImVec2(460, 90));
+
+    ImGui::SeparatorText("Images");
+    ImTextureID pattern = textures.pattern->getImGuiTextureId();
+    ImGui::FramedImage(pattern, ImVec2(240, 150), ImVec2(0, 0), ImVec2(1, 1), ImVec4(1, 1, 1, 1),
+        ImVec4(0.2f, 0.2f, 0.2f, 1.0f));
+    ImGui::SameLine(0, 24);
+    ImVec2 start = ImGui::GetCursorScreenPos();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::GradientFrame(ImVec2(252, 162), static_cast<int>(ImGui::GetStyleAdditions().SeparatorTextBorderSize),
+        style.Colors[ImGuiCol_Separator], style.Colors[ImGuiCol_SeparatorHovered]);
+    ImGui::SetCursorScreenPos(ImVec2(start.x + 6, start.y + 6));
+    ImGui::Image(pattern, ImVec2(240, 150));
+    ImGui::SameLine(0, 24);
+    ImGui::BeginGroup();
+    ImGui::ImageCheckbox(textures.heartOn->getImGuiTextureId(), textures.heartOff->getImGuiTextureId(), "Ghost Dispersion",
+        &favourite);
+    ImGui::ImageCheckbox(textures.heartOn->getImGuiTextureId(), textures.heartOff->getImGuiTextureId(), "Ghost Center Lines",
+        &ghosts);
+    ImGui::EndGroup();
+    ImGui::End();
+
+    ImGui::SetNextWindowPos(ImVec2(1080, 520), ImGuiCond_Always);
+    if (beginStyledTooltip()) {
+        ImGui::Text("Ghost Intensity");
+        grayText("Hold CTRL for more info");
+        ImGui::EndTooltip();
+    }
+}
+
+void drawFrame()
+{
+    beginUiFrame();
+    if (lightGround)
+        ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), ImGui::GetIO().DisplaySize, IM_COL32(200, 200, 200, 255));
+    drawDemo();
+    endUiFrame();
+    ++frameNumber;
+}
+
+void drawAndPoll()
+{
+    drawFrame();
+    SDL_Event event;
+    pollEvent(event);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string shot = argc > 1 ? argv[1] : "style_demo.png";
+    lightGround = argc > 2 && std::string(argv[2]) == "light";
+    setMessageBoxSink([](const std::string& text, const std::string&, int) { std::fprintf(stderr, "box: %s\n", text.c_str()); });
+    setValidationObserver([](VkDebugUtilsMessageSeverityFlagBitsEXT severity, const std::string& text) {
+        if (severity & (VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT)) {
+            ++validationProblems;
+            std::fprintf(stderr, "validation: %s\n", text.c_str());
+        }
+    });
+    createParameterManagers();
+    guiParameterManager->enableValidationLayers->value = true;
+    if (!setupGraphics()) {
+        std::fprintf(stderr, "graphics set-up failed (is DISPLAY set?)\n");
+        return 1;
+    }
+    ImGui::InstallLayer();
+    applyDemoStyle();
+    SDL_ShowWindow(getAppState().window);
+    // The pointer off the window: no widget shows its hover look.
+    SDL_WarpMouseGlobal(1275, 795);
+    makeTextures();
+    getAppState().frameCallback = drawFrame;
+    for (int i = 0; i < 10; ++i)
+        drawAndPoll();
+    bool saved = takeScreenshot(shot, drawAndPoll);
+    vkDeviceWaitIdle(getDevice());
+    getAppState().frameCallback = nullptr;
+    textures = {};
+    std::printf("frames drawn: %d\nscreenshot: %s (%s)\nvalidation warnings and errors: %d\n", frameNumber, shot.c_str(),
+        saved ? "saved" : "failed", validationProblems);
+    return validationProblems == 0 && saved ? 0 : 1;
+}
