@@ -32,6 +32,17 @@ void squareImage(TextureVK& icon, float side, ImVec4 tint)
     ImGui::PopID();
 }
 
+// The border colour holds while the window, tooltip or popup begins: its
+// border is drawn then.
+template <typename BeginCall>
+bool withStyledBorder(BeginCall begin)
+{
+    ImGui::PushStyleColor(ImGuiCol_Border, styledBorderColour);
+    bool result = begin();
+    ImGui::PopStyleColor();
+    return result;
+}
+
 void placeNextWindow(ImVec2 size, bool once)
 {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -45,34 +56,22 @@ void placeNextWindow(ImVec2 size, bool once)
 
 bool beginStyledWindow(const char* name, bool* open, ImGuiWindowFlags flags)
 {
-    ImGui::PushStyleColor(ImGuiCol_Border, styledBorderColour);
-    bool result = ImGui::StyledBegin(name, open, flags);
-    ImGui::PopStyleColor();
-    return result;
+    return withStyledBorder([&] { return ImGui::StyledBegin(name, open, flags); });
 }
 
 bool beginStyledItemTooltip()
 {
-    ImGui::PushStyleColor(ImGuiCol_Border, styledBorderColour);
-    bool result = ImGui::StyledBeginItemTooltip();
-    ImGui::PopStyleColor();
-    return result;
+    return withStyledBorder([] { return ImGui::StyledBeginItemTooltip(); });
 }
 
 bool beginStyledPopupContextItem(const char* id)
 {
-    ImGui::PushStyleColor(ImGuiCol_Border, styledBorderColour);
-    bool result = ImGui::StyledBeginPopupContextItem(id, ImGuiPopupFlags_MouseButtonRight);
-    ImGui::PopStyleColor();
-    return result;
+    return withStyledBorder([&] { return ImGui::StyledBeginPopupContextItem(id, ImGuiPopupFlags_MouseButtonRight); });
 }
 
 bool beginStyledTooltip()
 {
-    ImGui::PushStyleColor(ImGuiCol_Border, styledBorderColour);
-    bool result = ImGui::StyledBeginTooltip();
-    ImGui::PopStyleColor();
-    return result;
+    return withStyledBorder([] { return ImGui::StyledBeginTooltip(); });
 }
 
 void grayText(std::string text)

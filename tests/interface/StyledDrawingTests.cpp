@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -176,6 +178,22 @@ TEST_F(InterfaceTest, IconToggleFlipsAndShowsItsIconInTheSameFrame)
     EXPECT_EQ(shown.back(), off->getImGuiTextureId());
     // The label widens the box to the right of the icon.
     EXPECT_GT(box.GetWidth(), box.GetHeight() + ImGui::CalcTextSize("Toggle me").x);
+
+    // A mixed value shows Dear ImGui's square in place of either icon.
+    const ImU32 mark = IM_COL32(10, 200, 30, 255);
+    ImGui::GetStyle().Colors[ImGuiCol_CheckMark] = ImGui::ColorConvertU32ToFloat4(mark);
+    ui.frameInWindow([&] {
+        ImGui::SetCursorScreenPos(ImVec2(200, 200));
+        ImGui::PushItemFlag(ImGuiItemFlags_MixedValue, true);
+        iconToggle(on, off, &value, "Toggle me");
+        ImGui::PopItemFlag();
+    });
+    EXPECT_TRUE(imagesDrawn().empty());
+    std::vector<DrawnShape> square = shapesOfColour(*InterfaceHarness::window(InterfaceHarness::testWindowName)->DrawList, mark);
+    ASSERT_EQ(square.size(), 1u);
+    float inset = std::max(1.0f, std::floor(box.GetHeight() / 3.6f));
+    EXPECT_NEAR(square[0].bounds.Min.x, box.Min.x + inset, 0.51f);
+    EXPECT_NEAR(square[0].bounds.Max.y, box.Max.y - inset, 0.51f);
 }
 
 TEST_F(InterfaceTest, FailedIconsDrawNothingInTheirPlace)

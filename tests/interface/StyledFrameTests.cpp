@@ -4,6 +4,7 @@
 #include "gpu/InterfaceTexture.h"
 #include "gpu/TextureVK.h"
 #include "interface/ImageWidgets.h"
+#include "interface/StyledDrawing.h"
 #include "interface/StyledFrame.h"
 #include "interface/StyledImGui.h"
 
@@ -145,10 +146,25 @@ std::vector<WrappedCase> wrappedCases()
     };
 }
 
-bool isText(const DrawnShape& shape)
+// The glyphs of white text in a list.
+std::vector<DrawnShape> textShapes(const ImDrawList& list)
 {
-    return shape.texture == ImGui::GetIO().Fonts->TexID && shape.colour() == IM_COL32_WHITE && shape.vertices.size() == 4
-        && shape.vertices[0].uv.x != shape.vertices[2].uv.x;
+    std::vector<DrawnShape> glyphs;
+    for (DrawnShape& shape : drawnShapes(list)) {
+        if (shape.texture == ImGui::GetIO().Fonts->TexID && shape.colour() == IM_COL32_WHITE && shape.vertices.size() == 4
+            && shape.vertices[0].uv.x != shape.vertices[2].uv.x)
+            glyphs.push_back(std::move(shape));
+    }
+    return glyphs;
+}
+
+// Everything written lies above the frame whose shape is given.
+void expectTextAbove(const ImDrawList& list, const DrawnShape& frame)
+{
+    std::vector<DrawnShape> glyphs = textShapes(list);
+    EXPECT_FALSE(glyphs.empty());
+    for (const DrawnShape& glyph : glyphs)
+        EXPECT_GT(glyph.order, frame.order);
 }
 
 } // namespace
@@ -225,7 +241,6 @@ TEST_F(InterfaceTest, WrappedWidgetsStandOnTheStyledFrame)
         }, ImGuiWindowFlags_NoBackground);
         const ImDrawList& list = *InterfaceHarness::window(InterfaceHarness::testWindowName)->DrawList;
         ImU32 fill = packed(c.fill);
-        std::vector<DrawnShape> shapes = drawnShapes(list);
 
         // The upper half in the light shade over the frame's upper rows.
         std::vector<DrawnShape> upper = shapesOfColour(list, styledFrameLight(fill));
@@ -237,15 +252,7 @@ TEST_F(InterfaceTest, WrappedWidgetsStandOnTheStyledFrame)
         // Dear ImGui's own flat frame is gone.
         EXPECT_TRUE(shapesOfColour(list, fill).empty());
 
-        // Everything the widget wrote lies above the frame.
-        int texts = 0;
-        for (const DrawnShape& shape : shapes) {
-            if (isText(shape)) {
-                ++texts;
-                EXPECT_GT(shape.order, upper[0].order);
-            }
-        }
-        EXPECT_GT(texts, 0);
+        expectTextAbove(list, upper[0]);
     }
 }
 
@@ -321,14 +328,7 @@ TEST_F(InterfaceTest, StyledWindowFrameLiesUnderTitleBarAndContent)
     ASSERT_EQ(title.size(), 1u);
     EXPECT_GT(title[0].order, lower[0].order);
     EXPECT_NEAR(title[0].bounds.Min.y, pos.y, outlineTolerance);
-    int texts = 0;
-    for (const DrawnShape& shape : shapes) {
-        if (isText(shape)) {
-            ++texts;
-            EXPECT_GT(shape.order, lower[0].order);
-        }
-    }
-    EXPECT_GT(texts, 0);
+    expectTextAbove(list, lower[0]);
     // The button inside stands on its own frame, above the window's.
     std::vector<DrawnShape> button = shapesOfColour(list, styledFrameLight(packed(testButton)));
     ASSERT_EQ(button.size(), 1u);
@@ -431,4 +431,93 @@ TEST_F(InterfaceTest, ImageInsideAStyledWindowKeepsItsCallbacks)
         ++bracketed;
     }
     EXPECT_EQ(bracketed, 2);
+}
+
+// The wrappers draw a widget into the upper of two channels; an image there
+// keeps its bind and reset once the channels are merged into one list.
+TEST_F(InterfaceTest, ImageInsideASplitChannelKeepsItsCallbacks)
+{
+    applyTestStyle();
+    auto texture = makeTexture(16, 16, false, VK_FORMAT_R8G8B8A8_UNORM);
+    std::vector<uint8_t> pixels(16 * 16 * 4, 90);
+    ASSERT_TRUE(texture->setDataNative(pixels.data(), pixels.size()));
+    ImTextureID id = texture->getImGuiTextureId();
+    ui.frameInWindow([&] {
+        ImDrawList* list = ImGui::GetWindowDrawList();
+        ImDrawListSplitter splitter;
+        splitter.Split(list, 2);
+        splitter.SetCurrentChannel(list, 1);
+        ImGui::SetCursorScreenPos(ImVec2(110, 110));
+        ImGui::Image(id, ImVec2(40, 40));
+        ImGui::Text("over the image");
+        splitter.SetCurrentChannel(list, 0);
+        ImGui::RenderStyledFrame(ImVec2(100, 100), ImVec2(300, 200), packed(testButton), true, 6.0f);
+        splitter.Merge(list);
+    });
+    EXPECT_EQ(lastInterfaceImageDraws(), 1);
+    const ImDrawList& list = *InterfaceHarness::window(InterfaceHarness::testWindowName)->DrawList;
+    std::vector<DrawnShape> frame = shapesOfColour(list, styledFrameLight(packed(testButton)));
+    ASSERT_EQ(frame.size(), 1u);
+    for (const DrawnShape& shape : drawnShapes(list)) {
+        if (shape.texture == id) {
+            EXPECT_GT(shape.order, frame[0].order);
+        }
+    }
+}
+
+TEST_F(InterfaceTest, StyledWindowsTooltipsAndPopupsTakeTheBorderColour)
+{
+    applyTestStyle();
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.WindowBorderSize = 1;
+    style.PopupBorderSize = 1;
+    const ImU32 border = packed(styledBorderColour);
+    struct Case {
+        const char* name;
+        // Begins the window in a frame (after a right click and a rest on the
+        // item where it needs one); returns it when it was begun.
+        std::function<ImGuiWindow*()> begin;
+    };
+    auto ended = [](bool begun, void (*end)()) {
+        ImGuiWindow* window = begun ? ImGui::GetCurrentWindow() : nullptr;
+        if (begun)
+            end();
+        return window;
+    };
+    const Case cases[] = {
+        {"window",
+            [&] {
+                ImGui::SetNextWindowPos(ImVec2(700, 100));
+                ImGui::SetNextWindowSize(ImVec2(200, 150));
+                beginStyledWindow("Bordered", nullptr, 0);
+                ImGuiWindow* window = ImGui::GetCurrentWindow();
+                ImGui::End();
+                return window;
+            }},
+        {"tooltip", [&] { return ended(beginStyledTooltip(), ImGui::EndTooltip); }},
+        {"item tooltip", [&] { return ended(beginStyledItemTooltip(), ImGui::EndTooltip); }},
+        {"context popup", [&] { return ended(beginStyledPopupContextItem("Context"), ImGui::EndPopup); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImGuiWindow* window = nullptr;
+        int colours = 0;
+        auto draw = [&] {
+            ui.frameInWindow([&] {
+                ImGui::SetCursorScreenPos(ImVec2(100, 100));
+                ImGui::Button("Item", ImVec2(120, 40));
+                colours = GImGui->ColorStack.Size;
+                if (ImGuiWindow* begun = c.begin())
+                    window = begun;
+                EXPECT_EQ(GImGui->ColorStack.Size, colours);
+            });
+        };
+        draw();
+        ui.click(ImVec2(150, 120), draw, ImGuiMouseButton_Right);
+        ui.advance(0.5);
+        draw();
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(shapesOfColour(*window->DrawList, border).empty());
+        ui.click(ImVec2(900, 650), draw);
+    }
 }
