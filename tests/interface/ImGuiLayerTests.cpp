@@ -339,3 +339,39 @@ TEST_F(InterfaceTest, ColourEditIdsBelongToTheirContext)
     ImGui::SetColorEditCurrentID(0);
     ImGui::SetColorEditSavedID(0);
 }
+
+TEST_F(InterfaceTest, TypedTextAndWheelReachTheWidgets)
+{
+    char buffer[32] = "";
+    ImRect field;
+    float scroll = 0.0f;
+    auto draw = [&] {
+        ui.frameInWindow([&] {
+            ImGui::SetCursorScreenPos(ImVec2(100, 100));
+            ImGui::SetNextItemWidth(300);
+            ImGui::StyledInputText("##typed", buffer, sizeof(buffer));
+            field = lastItemRect();
+            ImGui::SetCursorScreenPos(ImVec2(100, 200));
+            ImGui::StyledBeginChild("Scrolled", ImVec2(300, 100), true);
+            for (int i = 0; i < 30; ++i)
+                ImGui::Text("Line %d", i);
+            scroll = ImGui::GetScrollY();
+            ImGui::EndChild();
+        });
+    };
+    draw();
+    ui.click(field.GetCenter(), draw);
+    ui.typeText("Glow 2");
+    draw();
+    EXPECT_STREQ(buffer, "Glow 2");
+    ui.pressKey(SDL_SCANCODE_BACKSPACE, 0, draw);
+    EXPECT_STREQ(buffer, "Glow ");
+
+    ui.mouseMove(ImVec2(200, 250));
+    draw();
+    EXPECT_EQ(scroll, 0.0f);
+    ui.mouseWheel(-1.0f);
+    draw();
+    draw();
+    EXPECT_GT(scroll, 0.0f);
+}
