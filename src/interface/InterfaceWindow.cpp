@@ -6,6 +6,7 @@
 #include "core/Time.h"
 #include "gpu/ToolsVK.h"
 #include "gpu/VulkanContext.h"
+#include "interface/ImGuiLayer.h"
 #include "interface/InterfaceTexture.h"
 
 #include <imgui.h>
@@ -232,6 +233,8 @@ bool setupImGui()
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
+    // From the first frame on, frame times follow the program's clock.
+    ImGui::InstallLayer();
     ImGui::StyleColorsDark();
     ImGuiIO& io = ImGui::GetIO();
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;

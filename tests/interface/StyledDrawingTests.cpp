@@ -2,7 +2,7 @@
 #include "TestStyle.h"
 
 #include "core/Color.h"
-#include "gpu/InterfaceTexture.h"
+#include "interface/InterfaceTexture.h"
 #include "gpu/TextureVK.h"
 #include "interface/ImageWidgets.h"
 #include "interface/StyledDrawing.h"

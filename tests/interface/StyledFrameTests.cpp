@@ -1,7 +1,7 @@
 #include "support/InterfaceHarness.h"
 #include "TestStyle.h"
 
-#include "gpu/InterfaceTexture.h"
+#include "interface/InterfaceTexture.h"
 #include "gpu/TextureVK.h"
 #include "interface/ImageWidgets.h"
 #include "interface/StyledDrawing.h"

@@ -2,9 +2,9 @@
 
 #include "core/AppState.h"
 #include "core/Time.h"
-#include "gpu/InterfaceWindow.h"
 #include "gpu/VulkanContext.h"
 #include "interface/ImGuiLayer.h"
+#include "interface/InterfaceWindow.h"
 
 #include <imgui_impl_vulkan.h>
 
@@ -37,6 +37,10 @@ ImRect lastItemRect()
 
 InterfaceHarness::InterfaceHarness() : mouse_(-FLT_MAX, -FLT_MAX)
 {
+    // The engine is up (EngineTestMain.cpp); the interface comes up on it
+    // with the first harness.
+    if (!ImGui::GetCurrentContext())
+        installInterfaceSetup();
     SDL_Window* sdlWindow = getAppState().window;
     SDL_GetWindowSize(sdlWindow, &startWidth_, &startHeight_);
     if (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_HIDDEN)

@@ -3,8 +3,10 @@
 // presented through Vulkan under the GPU fixture's validation layer), with
 // scripted input and the program's clock in the test's hands.
 //
-// Compile InterfaceHarness.cpp and GpuTestEnvironment.cpp into the test
-// executable and derive tests from uitest::InterfaceTest:
+// Declare the test executable with FLOOR interface (or above), compile
+// ${GLIMMERDROME_ENGINE_TEST_MAIN}, GpuTestEnvironment.cpp and
+// InterfaceHarness.cpp into it, and derive tests from uitest::InterfaceTest
+// (the interface comes up on the engine with the first harness):
 //
 //   TEST_F(InterfaceTest, ButtonAnswersAClick)
 //   {

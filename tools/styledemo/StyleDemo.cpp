@@ -3,21 +3,21 @@
 // interface style at scale 1, saved as a screenshot of the display for a
 // person to look at.
 
-#include "support/TestImageVK.h"
+#include "support/PatternTexture.h"
 
 #include "Screenshot.h"
 
 #include "core/AppState.h"
 #include "core/Color.h"
 #include "core/Messages.h"
-#include "gpu/InterfaceWindow.h"
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanContext.h"
 #include "interface/ImGuiLayer.h"
 #include "interface/ImageWidgets.h"
+#include "interface/InterfaceWindow.h"
 #include "interface/StyledDrawing.h"
 #include "interface/StyledImGui.h"
-#include "parameters/ParameterManagers.h"
+#include "pipeline/EngineBringUp.h"
 
 #include <imgui.h>
 
@@ -198,9 +198,7 @@ void makeTextures()
         // The outline only.
         return heart(u, v) && !heart(u * 1.3f, v * 1.3f - 0.03f);
     });
-    std::vector<uint32_t> pattern = TestImageVK::pattern(256, 160);
-    textures.pattern = makeTexture(256, 160, false, VK_FORMAT_R8G8B8A8_UNORM);
-    textures.pattern->setDataNative(pattern.data(), pattern.size() * sizeof(uint32_t));
+    textures.pattern = makePatternTexture(256, 160);
 }
 
 void drawDemo()
@@ -308,13 +306,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "validation: %s\n", text.c_str());
         }
     });
-    createParameterManagers();
-    guiParameterManager->enableValidationLayers->value = true;
-    if (!setupGraphics()) {
-        std::fprintf(stderr, "graphics set-up failed (is DISPLAY set?)\n");
+    installInterfaceSetup();
+    EngineBringUpOptions options;
+    options.enableValidationLayers = true;
+    if (!bringUpEngine(GLIMMERDROME_DEFAULT_ROOT, options)) {
+        std::fprintf(stderr, "engine set-up failed (is DISPLAY set?)\n");
         return 1;
     }
-    ImGui::InstallLayer();
     applyDemoStyle();
     SDL_ShowWindow(getAppState().window);
     // The pointer off the window: no widget shows its hover look.
