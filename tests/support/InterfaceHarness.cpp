@@ -16,7 +16,6 @@
 #include <numeric>
 
 namespace uitest {
-namespace {
 
 void drainEvents()
 {
@@ -27,8 +26,6 @@ void drainEvents()
             break;
     }
 }
-
-} // namespace
 
 ImRect lastItemRect()
 {

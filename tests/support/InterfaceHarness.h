@@ -54,6 +54,9 @@ namespace uitest {
 // The rectangle of the last item submitted.
 ImRect lastItemRect();
 
+// Hands every pending window event to the interface (pollEvent).
+void drainEvents();
+
 class InterfaceHarness {
 public:
     InterfaceHarness();

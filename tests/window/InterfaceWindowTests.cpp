@@ -1,4 +1,5 @@
 #include "support/GpuTestEnvironment.h"
+#include "support/InterfaceHarness.h"
 #include "support/PatternTexture.h"
 
 #include "assets/fonts/EmbeddedFonts.h"
@@ -17,22 +18,13 @@
 #include <functional>
 
 using gputest::GpuTest;
+using uitest::drainEvents;
 
 namespace {
 
 SDL_Window* window()
 {
     return getAppState().window;
-}
-
-void drainEvents()
-{
-    SDL_Event event;
-    for (int i = 0; i < 1000; ++i) {
-        pollEvent(event);
-        if (event.type == 0)
-            break;
-    }
 }
 
 void drawFrame(const std::function<void()>& body = [] {})

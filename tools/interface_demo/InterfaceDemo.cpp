@@ -3,15 +3,13 @@
 
 #include "support/PatternTexture.h"
 
-#include "Screenshot.h"
+#include "DemoSupport.h"
 
 #include "core/AppState.h"
-#include "core/Messages.h"
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanContext.h"
 #include "interface/InterfaceTexture.h"
 #include "interface/InterfaceWindow.h"
-#include "pipeline/EngineBringUp.h"
 
 #include <imgui.h>
 
@@ -20,7 +18,6 @@
 
 namespace {
 
-int validationProblems = 0;
 ImTextureID texture = nullptr;
 int frameNumber = 0;
 
@@ -67,18 +64,8 @@ void drawFrame()
 int main(int argc, char** argv)
 {
     std::string shot = argc > 1 ? argv[1] : "interface_demo.png";
-    setMessageBoxSink([](const std::string& text, const std::string&, int) { std::fprintf(stderr, "box: %s\n", text.c_str()); });
-    setValidationObserver([](VkDebugUtilsMessageSeverityFlagBitsEXT severity, const std::string&) {
-        if (severity & (VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT))
-            ++validationProblems;
-    });
-    installInterfaceSetup();
-    EngineBringUpOptions options;
-    options.enableValidationLayers = true;
-    if (!bringUpEngine(GLIMMERDROME_DEFAULT_ROOT, options)) {
-        std::fprintf(stderr, "engine set-up failed (is DISPLAY set?)\n");
+    if (!startDemo())
         return 1;
-    }
     SDL_ShowWindow(getAppState().window);
     {
         const std::shared_ptr<TextureVK> image = makePatternTexture(256, 256);
@@ -98,7 +85,7 @@ int main(int argc, char** argv)
         getAppState().frameCallback = nullptr;
         texture = nullptr;
         std::printf("frames drawn: %d\nimage draws in last frame: %d\nscreenshot: %s (%s)\nvalidation warnings and errors: %d\n",
-            frameNumber, lastInterfaceImageDraws(), shot.c_str(), saved ? "saved" : "failed", validationProblems);
+            frameNumber, lastInterfaceImageDraws(), shot.c_str(), saved ? "saved" : "failed", demoValidationProblems());
     }
-    return validationProblems == 0 ? 0 : 1;
+    return demoValidationProblems() == 0 ? 0 : 1;
 }

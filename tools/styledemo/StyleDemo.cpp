@@ -5,11 +5,10 @@
 
 #include "support/PatternTexture.h"
 
-#include "Screenshot.h"
+#include "DemoSupport.h"
 
 #include "core/AppState.h"
 #include "core/Color.h"
-#include "core/Messages.h"
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanContext.h"
 #include "interface/ImGuiLayer.h"
@@ -17,7 +16,6 @@
 #include "interface/InterfaceWindow.h"
 #include "interface/StyledDrawing.h"
 #include "interface/StyledImGui.h"
-#include "pipeline/EngineBringUp.h"
 
 #include <imgui.h>
 
@@ -30,7 +28,6 @@
 
 namespace {
 
-int validationProblems = 0;
 int frameNumber = 0;
 // A light ground behind the window shows the frames' shadows.
 bool lightGround = false;
@@ -299,20 +296,8 @@ int main(int argc, char** argv)
 {
     std::string shot = argc > 1 ? argv[1] : "style_demo.png";
     lightGround = argc > 2 && std::string(argv[2]) == "light";
-    setMessageBoxSink([](const std::string& text, const std::string&, int) { std::fprintf(stderr, "box: %s\n", text.c_str()); });
-    setValidationObserver([](VkDebugUtilsMessageSeverityFlagBitsEXT severity, const std::string& text) {
-        if (severity & (VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT)) {
-            ++validationProblems;
-            std::fprintf(stderr, "validation: %s\n", text.c_str());
-        }
-    });
-    installInterfaceSetup();
-    EngineBringUpOptions options;
-    options.enableValidationLayers = true;
-    if (!bringUpEngine(GLIMMERDROME_DEFAULT_ROOT, options)) {
-        std::fprintf(stderr, "engine set-up failed (is DISPLAY set?)\n");
+    if (!startDemo())
         return 1;
-    }
     applyDemoStyle();
     SDL_ShowWindow(getAppState().window);
     // The pointer off the window: no widget shows its hover look.
@@ -326,6 +311,6 @@ int main(int argc, char** argv)
     getAppState().frameCallback = nullptr;
     textures = {};
     std::printf("frames drawn: %d\nscreenshot: %s (%s)\nvalidation warnings and errors: %d\n", frameNumber, shot.c_str(),
-        saved ? "saved" : "failed", validationProblems);
-    return validationProblems == 0 && saved ? 0 : 1;
+        saved ? "saved" : "failed", demoValidationProblems());
+    return demoValidationProblems() == 0 && saved ? 0 : 1;
 }
