@@ -225,9 +225,6 @@ void setMessageBoxSink(MessageBoxSink sink)
 
 void showMessageBox(std::string text, std::string caption, int kind)
 {
-    // The owner lookup may itself report (and so re-enter here); no lock is
-    // held across it.
-    bool owned = nativeWindowHandle() != 0;
     MessageBoxSink sink;
     {
         MessageList& list = messageList();
@@ -237,5 +234,13 @@ void showMessageBox(std::string text, std::string caption, int kind)
     if (sink)
         sink(text, caption, kind);
     else
-        defaultMessageBox(text, caption, kind, owned ? getAppState().window : nullptr);
+        showDefaultMessageBox(text, caption, kind);
+}
+
+void showDefaultMessageBox(const std::string& text, const std::string& caption, int kind)
+{
+    // The owner lookup may itself report (and so re-enter showMessageBox);
+    // no lock is held across it.
+    bool owned = nativeWindowHandle() != 0;
+    defaultMessageBox(text, caption, kind, owned ? getAppState().window : nullptr);
 }

@@ -42,4 +42,7 @@ std::string consoleTimestamp();
 using MessageBoxSink = std::function<void(const std::string& text, const std::string& caption, int kind)>;
 void setMessageBoxSink(MessageBoxSink sink);
 void showMessageBox(std::string text, std::string caption, int kind);
+// The box this platform shows when no sink is installed; for a sink that
+// passes some boxes on.
+void showDefaultMessageBox(const std::string& text, const std::string& caption, int kind);
 
