@@ -1,0 +1,29 @@
+#pragma once
+// A session of the test host written as a script: one step per line, a line
+// starting with '#' is a comment, a text in double quotes keeps its blanks.
+//
+//   host-name After Effects        host-version 24.0x1
+//   appl-id FXTC                   api-version 13.28
+//   plugin-path <text>             plugin-path-fails     (else: the loaded file)
+//   suite missing <name>           suite present <name>
+//   fail-add-param <n>             fail-register-ui
+//   register   about   global-setup   params-setup   layout
+//   arbitrary-round-trip           command <number>
+//   save-project <file>            restore-project <file>
+
+#include "TestHost.h"
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+namespace testhost {
+
+// Runs every step, logging each to out; false with the reason of the first
+// step that could not run.
+bool runHostScript(TestHost& host, std::istream& script, std::ostream& out, std::string& failure);
+
+// Whether the engine's set-up reported a failure among the messages.
+bool setupFailed(const TestHost& host);
+
+} // namespace testhost

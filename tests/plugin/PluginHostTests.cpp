@@ -1,0 +1,710 @@
+// The plug-in file as a host meets it: loaded with dlopen from a copy of the
+// runtime root and driven only through its entry points. The engine inside is
+// set up with the validation layer on; any validation message fails.
+
+#include "HostScript.h"
+#include "PluginFile.h"
+#include "ReferencePropertyList.h"
+#include "TestHost.h"
+#include "TestRoot.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testhost::TestHost;
+
+constexpr int InfoLevel = 1, WarningLevel = 3, ErrorLevel = 5, ErrorPopupLevel = 6;
+
+uint32_t fnvLow32(const std::string& text)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 0x100000001b3ull;
+    }
+    return static_cast<uint32_t>(hash);
+}
+
+std::unique_ptr<TestHost> openHost(const fs::path& root)
+{
+    std::string error;
+    fs::path file = root / "bin" / testhost::pluginFileName;
+    std::optional<testhost::PluginEntryPoints> plugin = testhost::openPluginFile(file, error);
+    if (!plugin)
+        ADD_FAILURE() << error;
+    return plugin ? std::make_unique<TestHost>(*plugin, file, std::cout) : nullptr;
+}
+
+// One plug-in instance for most tests, set up once from a root whose path
+// holds characters outside ASCII, a surrogate pair among them.
+struct Session {
+    fs::path root;
+    std::unique_ptr<TestHost> host;
+    PF_Err foreignSetup = -1;
+    PF_OutData foreignOut{};
+    size_t foreignMessages = 0;
+    PF_Err setup = -1;
+    PF_OutData setupOut{};
+};
+
+Session& session()
+{
+    static Session* made = [] {
+        auto* s = new Session;
+        s->root = testhost::makeTestRoot("Glimmerdr\xC3\xB6me \xE2\x9C\xA6 \xF0\x9D\x84\x9E root");
+        s->host = openHost(s->root);
+        if (!s->host)
+            return s;
+        s->host->config.applId = PF_FourCharCode("PrMr");
+        s->foreignSetup = s->host->globalSetup();
+        s->foreignOut = s->host->outData();
+        s->foreignMessages = s->host->messages.size();
+        s->host->config.applId = PF_APPL_ID_AFTER_EFFECTS;
+        s->setup = s->host->globalSetup();
+        s->setupOut = s->host->outData();
+        return s;
+    }();
+    return *made;
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(session().host);
+        host().config = {};
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(host().validationMessages(), std::vector<std::string>{});
+        EXPECT_EQ(host().problems(), std::vector<std::string>{});
+        EXPECT_EQ(host().leakReport(), std::vector<std::string>{});
+    }
+    static TestHost& host() { return *session().host; }
+};
+
+// ---------------------------------------------------------------------------
+
+TEST(PluginFile, ExportsItsEntryPointsAndPropertyListOnly)
+{
+    EXPECT_EQ(testhost::exportedSymbols(testhost::buildRoot() / "bin" / testhost::pluginFileName),
+              (std::vector<std::string>{"EffectMain", "EffectPiplResource", "PluginDataEntryFunction2"}));
+    ASSERT_TRUE(session().host);
+    const PF_ResourceRecord& pipl = *session().host->plugin().propertyList;
+    EXPECT_EQ(pipl.type, PF_FourCharCode("PIPL"));
+    EXPECT_EQ(pipl.id, 16000);
+    EXPECT_EQ(pipl.language, 1033);
+    std::string expected = testhost::referencePropertyList();
+    EXPECT_EQ(expected.size(), 10u + 13u * 16u + 4 + 24 + 16 + 12 + 4 + 4 + 4 + 4 + 4 + 4 + 24 + 4 + 48);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(pipl.bytes), pipl.size), expected);
+}
+
+TEST(Registration, OnlyAfterEffectsIsRegisteredAndTheHostLoggedOnce)
+{
+    auto host = openHost(testhost::makeTestRoot("registration", {.missingFolder = "", .pluginOnly = true}));
+    ASSERT_TRUE(host);
+    struct Case {
+        std::string hostName;
+        size_t calls;
+    };
+    const Case cases[] = {
+        {"After Effects", 1}, {"After Effects ", 0}, {"Premiere Pro", 0}, {"after effects", 0}, {"", 0},
+        {"After Effects", 1},
+    };
+    for (const Case& c : cases) {
+        host->config.hostName = c.hostName;
+        size_t before = host->registrations.size();
+        EXPECT_EQ(host->registerPlugin(), PF_Err_NONE) << c.hostName;
+        EXPECT_EQ(host->registrations.size() - before, c.calls) << "\"" << c.hostName << "\"";
+    }
+    ASSERT_EQ(host->registrations.size(), 2u);
+    const testhost::RegistrationCall& call = host->registrations.front();
+    EXPECT_EQ(call.name, "Glimmerdrome (1.1.0)");
+    EXPECT_EQ(call.matchName, "Glimmerdrome (1.1.0)");
+    EXPECT_EQ(call.category, "Torvane Effects");
+    EXPECT_EQ(call.entryPoint, "EffectMain");
+    EXPECT_EQ(call.kind, PF_FourCharCode("eFKT"));
+    EXPECT_EQ(call.apiMajor, 13);
+    EXPECT_EQ(call.apiMinor, 28);
+    EXPECT_EQ(call.reservedInfo, 8);
+    EXPECT_EQ(call.supportUrl, testhost::supportAddress);
+    // Logged once per process, however often the host scans.
+    EXPECT_EQ(host->countMessages(InfoLevel, "Host Information", "Host Name: After Effects Host Version: 24.0x1"), 1u);
+    EXPECT_EQ(host->messages.size(), 1u);
+}
+
+TEST_F(SessionTest, GlobalSetUpInAfterEffectsOnly)
+{
+    const Session& s = session();
+    EXPECT_EQ(s.foreignSetup, PF_Err_NONE);
+    EXPECT_EQ(s.foreignOut.my_version, 0u);
+    EXPECT_EQ(s.foreignOut.out_flags, 0);
+    EXPECT_EQ(s.foreignOut.out_flags2, 0);
+    EXPECT_EQ(s.foreignMessages, 0u) << "nothing happens in another application";
+
+    EXPECT_EQ(s.setup, PF_Err_NONE);
+    EXPECT_EQ(s.setupOut.my_version, 0x88401u);
+    EXPECT_EQ(s.setupOut.out_flags, 0x02008400);
+    EXPECT_EQ(s.setupOut.out_flags2, 0x08001400);
+    EXPECT_EQ(host().countMessages(InfoLevel, "Host Version", "After Effects Effect API 13.28"), 1u);
+    // The root came whole through UTF-16: the tree under it was found.
+    EXPECT_FALSE(testhost::setupFailed(host()));
+    EXPECT_EQ(host().countMessages(ErrorPopupLevel, "Plugin Folder Path", "Could not get the plugin folder path."), 0u);
+    // The engine's boxes reach the host's window suite, not the screen.
+    bool validationBox = false;
+    for (const testhost::MessageBox& box : host().boxes)
+        validationBox = validationBox || box.text == "Validation layers are enabled!";
+    EXPECT_TRUE(validationBox) << "the root's preferences turn the validation layer on";
+}
+
+TEST_F(SessionTest, AboutAndCommandsWithoutHandlers)
+{
+    EXPECT_EQ(host().about(), PF_Err_NONE);
+    EXPECT_EQ(host().returnMessage(), "Glimmerdrome 1.1.0 by Torvane Effects");
+    ASSERT_FALSE(host().messages.empty());
+    const testhost::EngineMessage& about = host().messages.back();
+    EXPECT_EQ(about.level, InfoLevel);
+    EXPECT_EQ(about.text, "Glimmerdrome 1.1.0 by Torvane Effects");
+    EXPECT_EQ(about.title.rfind("After Effects (Thread ", 0), 0u);
+    EXPECT_EQ(about.title.back(), ')');
+
+    // Commands whose handlers come with rendering are answered as unhandled
+    // ones until then.
+    const PF_Cmd commands[] = {2,  3,  PF_Cmd_DO_DIALOG, PF_Cmd_RENDER, PF_Cmd_USER_CHANGED_PARAM, PF_Cmd_UPDATE_PARAMS_UI,
+                               PF_Cmd_EVENT, PF_Cmd_SMART_PRE_RENDER, PF_Cmd_SMART_RENDER, 25, 1000, -1};
+    for (PF_Cmd cmd : commands) {
+        size_t before = host().messages.size();
+        EXPECT_EQ(host().sendCommand(cmd), PF_Err_NONE) << cmd;
+        EXPECT_EQ(host().returnMessage(), "") << cmd;
+        EXPECT_EQ(host().messages.size(), before) << cmd;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The layout, expected from the project catalogue's own table
+
+struct ExpectedControl {
+    PF_ParamType type;
+    std::string name;   // full name; the label is its first 31 bytes
+    uint32_t id;
+    int32_t flags;
+};
+
+std::vector<std::string> splitPath(const std::string& path)
+{
+    std::vector<std::string> parts;
+    std::stringstream in(path);
+    std::string part;
+    while (std::getline(in, part, '/'))
+        parts.push_back(part);
+    return parts;
+}
+
+std::vector<ExpectedControl> expectedLayout()
+{
+    const std::map<std::string, std::string> overrideLayers = {
+        {"Override Lens Texture", "Lens Texture Override"},
+        {"Override Flare", "Flare Texture Override"},
+        {"Override Flaremap", "Flaremap Texture Override"},
+        {"Override Lens Dirt", "Lens Dirt Generator Override"},
+        {"Override Lens Dirt Defocus", "Lens Dirt Defocus Override"},
+    };
+    std::vector<ExpectedControl> layout{{PF_Param_CHECKBOX, "Info", fnvLow32("Info"), 70}};
+    auto add = [&](PF_ParamType type, const std::string& name, int32_t flags, const std::string& idName = "") {
+        layout.push_back({type, name, fnvLow32(idName.empty() ? name : idName), flags});
+    };
+    auto start = [&](const std::string& name) { add(PF_Param_GROUP_START, name, 32, name + "_start"); };
+    auto end = [&](const std::string& name) { add(PF_Param_GROUP_END, name, 32, name + "_end"); };
+
+    std::ifstream catalogue(std::string(GLIMMERDROME_TEST_FIXTURES) + "/params/project-catalogue.txt");
+    std::vector<std::string> open;
+    std::string line;
+    while (std::getline(catalogue, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> fields;
+        std::stringstream in(line);
+        std::string field;
+        while (std::getline(in, field, '|'))
+            fields.push_back(field);
+        std::vector<std::string> path = splitPath(fields[1]);
+        const std::string& name = fields[2];
+        const std::string& type = fields[3];
+        int flags = std::stoi(fields[7]);
+        size_t shared = 0;
+        while (shared < open.size() && shared < path.size() && open[shared] == path[shared])
+            ++shared;
+        while (open.size() > shared) {
+            end(open.back());
+            open.pop_back();
+        }
+        while (open.size() < path.size()) {
+            open.push_back(path[open.size()]);
+            start(open.back());
+        }
+        if (flags & (8 | 16))
+            continue;
+        if (type == "int")
+            add(PF_Param_SLIDER, name, 32);
+        else if (type == "float")
+            add(PF_Param_FLOAT_SLIDER, name, 32);
+        else if (type == "bool" && overrideLayers.count(name))
+            add(PF_Param_LAYER, overrideLayers.at(name), 96);
+        else if (type == "bool")
+            add(PF_Param_CHECKBOX, name, 32);
+        else if (type == "color")
+            add(PF_Param_COLOR, name, 32);
+        else if (type == "GhostGroup")
+            add(PF_Param_ARBITRARY_DATA, name, 2);
+        else if (type == "fpair" && name == "Flaremap Position")
+            add(PF_Param_POINT, name, 32);
+        else if (type == "fpair") {
+            start(name);
+            add(PF_Param_FLOAT_SLIDER, name + " X", 64);
+            add(PF_Param_FLOAT_SLIDER, name + " Y", 64);
+            add(PF_Param_CHECKBOX, name + " Linked", 32);
+            end(name);
+        } else if (type != "string" && type != "ipair")
+            add(PF_Param_POPUP, name, 32);
+    }
+    while (!open.empty()) {
+        end(open.back());
+        open.pop_back();
+    }
+    return layout;
+}
+
+TEST_F(SessionTest, ParametersBecomeHostControlsInGroupOrder)
+{
+    ASSERT_EQ(host().paramsSetup(), PF_Err_NONE);
+    const std::vector<testhost::HostParameter>& controls = host().parameters;
+    std::vector<ExpectedControl> expected = expectedLayout();
+    ASSERT_EQ(controls.size(), expected.size() + 1);
+    EXPECT_EQ(host().outData().num_params, static_cast<int>(controls.size())) << "the controls and the input layer";
+    for (size_t index = 1; index < controls.size(); ++index) {
+        const PF_ParamDef& def = controls[index].def;
+        const ExpectedControl& want = expected[index - 1];
+        EXPECT_EQ(def.param_type, want.type) << index << " " << want.name;
+        EXPECT_EQ(std::string(def.name), want.name.substr(0, 31)) << index;
+        EXPECT_EQ(static_cast<uint32_t>(def.uu.id), want.id) << index << " " << want.name;
+        EXPECT_EQ(def.flags, want.flags) << index << " " << want.name;
+    }
+
+    // The ids the host keeps in its projects.
+    const std::pair<const char*, uint32_t> ids[] = {
+        {"Info", 0x7C280FE5}, {"Output Selection", 0xBFF50682}, {"Flaremap Position", 0x28894EFA},
+        {"Ghosts List", 0xEAAA3363}, {"Prevent Tiling", 0x0FCF1CEC},
+    };
+    for (const auto& [name, id] : ids)
+        EXPECT_EQ(static_cast<uint32_t>(controls[host().indexOf(name)].def.uu.id), id) << name;
+    EXPECT_EQ(host().indexOf("Info"), 1);
+    EXPECT_EQ(static_cast<uint32_t>(controls[2].def.uu.id), 0xEC570B11u) << "the Camera group starts";
+    EXPECT_EQ(host().indexOf("Prevent Tiling"), static_cast<int>(controls.size()) - 1);
+
+    const PF_ParamDef& info = controls[1].def;
+    EXPECT_EQ(info.ui_flags, PF_PUI_CONTROL);
+    EXPECT_EQ(info.ui_width, 120);
+    EXPECT_EQ(info.ui_height, 120);
+    EXPECT_EQ(controls[1].checkboxText, "");
+    ASSERT_EQ(host().customUi.size(), 1u);
+    const PF_CustomUIInfo& ui = host().customUi.front();
+    EXPECT_EQ(ui.events, PF_CustomEFlag_EFFECT);
+    for (int16_t size : {ui.comp_ui_width, ui.comp_ui_height, ui.layer_ui_width, ui.layer_ui_height,
+                         ui.preview_ui_width, ui.preview_ui_height})
+        EXPECT_EQ(size, 100);
+
+    const testhost::HostParameter& output = controls[host().indexOf("Output Selection")];
+    EXPECT_EQ(output.def.u.pd.num_choices, 11);
+    EXPECT_EQ(output.def.u.pd.value, 11);
+    EXPECT_EQ(output.def.u.pd.dephault, 11);
+    EXPECT_EQ(output.choiceNames, "Background|Camera|Flare|Flaremap|Glow|Lens Dirt Generator|Lens Dirt Kernel|"
+                                  "Lens Dirt Defocus|Ghosts|Selected Ghost|Composite|");
+
+    const PF_ParamDef& point = controls[host().indexOf("Flaremap Position")].def;
+    EXPECT_EQ(point.u.td.x_value, 73 * 65536);
+    EXPECT_EQ(point.u.td.y_value, 28 * 65536);
+    EXPECT_EQ(point.u.td.x_dephault, 73 * 65536);
+    EXPECT_EQ(point.u.td.y_dephault, 28 * 65536);
+
+    const PF_ParamDef& ghosts = controls[host().indexOf("Ghosts List")].def;
+    EXPECT_EQ(ghosts.ui_flags, PF_PUI_NO_ECW_UI);
+    EXPECT_EQ(ghosts.ui_width, 120);
+    EXPECT_EQ(ghosts.u.arb_d.refconPV, reinterpret_cast<void*>(uintptr_t{0x474C4D5247475250}));
+
+    // A linked pair: five indices in a row.
+    int x = host().indexOf("Glow Scale X");
+    EXPECT_EQ(controls[x - 1].def.param_type, PF_Param_GROUP_START);
+    EXPECT_EQ(std::string(controls[x - 1].def.name), "Glow Scale");
+    EXPECT_EQ(host().indexOf("Glow Scale Y"), x + 1);
+    EXPECT_EQ(host().indexOf("Glow Scale Linked"), x + 2);
+    EXPECT_EQ(controls[x + 3].def.param_type, PF_Param_GROUP_END);
+    EXPECT_FLOAT_EQ(controls[x].def.u.fs_d.valid_min, 0.01f);
+    EXPECT_FLOAT_EQ(controls[x].def.u.fs_d.curve_tolerance, 0.05f);
+    EXPECT_EQ(controls[x].def.u.fs_d.precision, 1);
+
+    const PF_ParamDef& blades = controls[host().indexOf("Aperture Blades")].def;
+    EXPECT_EQ(blades.u.sd.value, 5);
+    EXPECT_EQ(blades.u.sd.valid_min, 3);
+    EXPECT_EQ(blades.u.sd.slider_max, 11);
+    const PF_ParamDef& color = controls[host().indexOf("Flare Primary Color")].def;
+    EXPECT_EQ(color.u.cd.value.alpha, 255);
+    EXPECT_EQ(color.u.cd.value.red, 255);
+    EXPECT_EQ(color.u.cd.dephault.red, 255);
+
+    // Labels are cut, ids use the whole name.
+    int cut = host().indexOf("Flare Interpolate Colors Direct");
+    ASSERT_NE(cut, 0);
+    EXPECT_EQ(static_cast<uint32_t>(controls[cut].def.uu.id), fnvLow32("Flare Interpolate Colors Directly"));
+    EXPECT_NE(host().indexOf("Lens Dirt Dispersion Saturation"), 0) << "31 characters are shown whole";
+
+    // The two groups named "Effects" share their ids.
+    std::vector<uint32_t> effectsIds;
+    for (const testhost::HostParameter& control : controls) {
+        if (std::string(control.def.name) == "Effects")
+            effectsIds.push_back(static_cast<uint32_t>(control.def.uu.id));
+    }
+    EXPECT_EQ(effectsIds, (std::vector<uint32_t>{0x232CB0FE, 0x80C8AFEB, 0x232CB0FE, 0x80C8AFEB}));
+
+    // A second set-up gives the same layout.
+    std::vector<std::pair<int32_t, std::string>> first;
+    for (const testhost::HostParameter& control : controls)
+        first.emplace_back(control.def.uu.id, control.def.name);
+    ASSERT_EQ(host().paramsSetup(), PF_Err_NONE);
+    std::vector<std::pair<int32_t, std::string>> second;
+    for (const testhost::HostParameter& control : host().parameters)
+        second.emplace_back(control.def.uu.id, control.def.name);
+    EXPECT_EQ(first, second);
+}
+
+TEST_F(SessionTest, FailingHostCallsStopTheRegistration)
+{
+    ASSERT_EQ(host().paramsSetup(), PF_Err_NONE);
+    const int controls = host().addParamCalls;
+    const int ghostsList = host().indexOf("Ghosts List");
+
+    // The n-th add_param refused: nothing after it is sent, num_params counts
+    // up to the refused control.
+    for (int refused : {1, 2, 40, ghostsList, controls}) {
+        host().config.failAddParamCall = refused;
+        EXPECT_EQ(host().paramsSetup(), host().config.hostError) << refused;
+        EXPECT_EQ(host().addParamCalls, refused);
+        EXPECT_EQ(host().outData().num_params, refused + 1);
+        EXPECT_EQ(host().leakReport(), std::vector<std::string>{}) << "a refused default handle is freed";
+    }
+
+    host().config = {};
+    host().config.failRegisterUi = true;
+    EXPECT_EQ(host().paramsSetup(), host().config.hostError);
+    EXPECT_EQ(host().addParamCalls, 1) << "no project parameter after a failed Info button";
+    EXPECT_EQ(host().outData().num_params, 2);
+
+    host().config = {};
+    host().config.applId = PF_FourCharCode("PrMr");
+    EXPECT_EQ(host().paramsSetup(), PF_Err_NONE);
+    EXPECT_EQ(host().addParamCalls, 0);
+    EXPECT_EQ(host().outData().num_params, 0);
+
+    // A host without the handle suite: the ghost group cannot be made and
+    // nothing after it is sent.
+    host().config = {};
+    host().config.missingSuites = {"PF Handle Suite"};
+    size_t before = host().messages.size();
+    EXPECT_NE(host().paramsSetup(), PF_Err_NONE);
+    EXPECT_EQ(host().addParamCalls, ghostsList - 1);
+    EXPECT_EQ(host().outData().num_params, ghostsList);
+    EXPECT_EQ(host().countMessages(ErrorLevel, "Handle Creation", "Adding GhostGroup: Handle Suite 2 is not available...",
+                                   before),
+              1u);
+    host().config = {};
+    ASSERT_EQ(host().paramsSetup(), PF_Err_NONE);
+}
+
+// ---------------------------------------------------------------------------
+// The ghost group's handles
+
+class ArbitraryDataTest : public SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        ASSERT_EQ(host().paramsSetup(), PF_Err_NONE);
+        index = host().indexOf("Ghosts List");
+        ASSERT_GT(index, 0);
+    }
+    PF_ParamDef& control() { return host().parameters[index].def; }
+
+    int index = 0;
+};
+
+TEST_F(ArbitraryDataTest, TheDefaultIsCompactJsonAndOneNul)
+{
+    std::string bytes = host().handleBytes(control().u.arb_d.dephault);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.back(), '\0');
+    std::string text = bytes.substr(0, bytes.size() - 1);
+    EXPECT_EQ(text.find('\0'), std::string::npos) << "exactly one NUL";
+    nlohmann::json group = nlohmann::json::parse(text);
+    EXPECT_EQ(group.dump(), text) << "compact: no indentation, no line breaks";
+    EXPECT_TRUE(group.contains("ghosts"));
+    // The host's value is a copy made by the plug-in.
+    EXPECT_EQ(host().handleBytes(control().u.arb_d.value), bytes);
+}
+
+TEST_F(ArbitraryDataTest, FlattenUnflattenCompareAndCopy)
+{
+    PF_Handle value = control().u.arb_d.value;
+    uint64_t size = 0;
+    ASSERT_EQ(host().flatSize(index, value, &size), PF_Err_NONE);
+    EXPECT_EQ(size, host().handleSize(value));
+    std::string flat(size, '\0');
+    ASSERT_EQ(host().flatten(index, value, size, flat.data()), PF_Err_NONE);
+    EXPECT_EQ(flat, host().handleBytes(value));
+    PF_Handle restored = nullptr;
+    ASSERT_EQ(host().unflatten(index, size, flat.data(), &restored), PF_Err_NONE);
+    EXPECT_EQ(host().handleBytes(restored), host().handleBytes(value)) << "byte for byte, the NUL included";
+
+    struct Case {
+        std::string a;
+        std::string b;
+        int32_t result;
+        bool locked;
+    };
+    const Case cases[] = {
+        {"abc", "abcd", PF_ArbCompare_NOT_EQUAL, false},
+        {"", "x", PF_ArbCompare_NOT_EQUAL, false},
+        {"abcd", "abcd", PF_ArbCompare_EQUAL, true},
+        {"abcd", "abce", PF_ArbCompare_NOT_EQUAL, true},
+        {"", "", PF_ArbCompare_EQUAL, true},
+    };
+    for (const Case& c : cases) {
+        PF_Handle a = host().newHandle(c.a);
+        PF_Handle b = host().newHandle(c.b);
+        int32_t result = -1;
+        EXPECT_EQ(host().compareHandles(index, a, b, &result), PF_Err_NONE);
+        EXPECT_EQ(result, c.result) << c.a << " / " << c.b;
+        EXPECT_EQ(host().lockCalls(a) > 0, c.locked) << c.a << " / " << c.b;
+        host().disposeHandle(index, a);
+        host().disposeHandle(index, b);
+    }
+    int32_t result = -1;
+    EXPECT_EQ(host().compareHandles(index, value, restored, &result), PF_Err_NONE);
+    EXPECT_EQ(result, PF_ArbCompare_EQUAL);
+
+    PF_Handle copy = nullptr;
+    ASSERT_EQ(host().copyHandle(index, restored, &copy), PF_Err_NONE);
+    EXPECT_NE(copy, restored);
+    EXPECT_EQ(host().handleBytes(copy), host().handleBytes(restored));
+    host().disposeHandle(index, copy);
+    host().disposeHandle(index, restored);
+}
+
+TEST_F(ArbitraryDataTest, AForeignRefconLeavesEverythingAlone)
+{
+    void* foreign = reinterpret_cast<void*>(uintptr_t{0x1234});
+    PF_Handle value = control().u.arb_d.value;
+    size_t handles = host().liveHandles();
+    int locks = host().lockCalls(value);
+    PF_Handle untouched = reinterpret_cast<PF_Handle>(uintptr_t{0xBAD});
+    uint64_t size = 777;
+    int32_t compared = 777;
+    std::string buffer(64, '#');
+    EXPECT_EQ(host().copyHandle(index, value, &untouched, foreign), PF_Err_NONE);
+    EXPECT_EQ(host().flatSize(index, value, &size, foreign), PF_Err_NONE);
+    EXPECT_EQ(host().flatten(index, value, buffer.size(), buffer.data(), foreign), PF_Err_NONE);
+    EXPECT_EQ(host().unflatten(index, 3, "abc", &untouched, foreign), PF_Err_NONE);
+    EXPECT_EQ(host().compareHandles(index, value, value, &compared, foreign), PF_Err_NONE);
+    EXPECT_EQ(host().disposeHandle(index, value, foreign), PF_Err_NONE);
+    EXPECT_EQ(untouched, reinterpret_cast<PF_Handle>(uintptr_t{0xBAD}));
+    EXPECT_EQ(size, 777u);
+    EXPECT_EQ(compared, 777);
+    EXPECT_EQ(buffer, std::string(64, '#'));
+    EXPECT_EQ(host().liveHandles(), handles) << "nothing made, nothing freed";
+    EXPECT_EQ(host().lockCalls(value), locks);
+}
+
+TEST_F(ArbitraryDataTest, UnimplementedSelectorsSaySoAndMakeNothing)
+{
+    const std::pair<int32_t, const char*> selectors[] = {
+        {PF_Arbitrary_NEW_FUNC, "PF_Arbitrary_NEW_FUNC is not implemented yet."},
+        {PF_Arbitrary_INTERP_FUNC, "PF_Arbitrary_INTERP_FUNC is not implemented yet."},
+        {PF_Arbitrary_PRINT_SIZE_FUNC, "PF_Arbitrary_PRINT_SIZE_FUNC is not implemented yet."},
+        {PF_Arbitrary_PRINT_FUNC, "PF_Arbitrary_PRINT_FUNC is not implemented yet."},
+        {PF_Arbitrary_SCAN_FUNC, "PF_Arbitrary_SCAN_FUNC is not implemented yet."},
+    };
+    for (const auto& [selector, text] : selectors) {
+        PF_Handle made = nullptr;
+        PF_ArbParamsExtra extra{};
+        extra.which_function = selector;
+        extra.u.new_func.refconPV = control().u.arb_d.refconPV;
+        extra.u.new_func.arbPH = &made;
+        size_t handles = host().liveHandles();
+        size_t before = host().messages.size();
+        EXPECT_EQ(host().arbitrary(extra), PF_Err_NONE) << text;
+        EXPECT_EQ(host().returnMessage(), text);
+        EXPECT_EQ(host().countMessages(ErrorLevel, "", text, before), 1u);
+        EXPECT_EQ(made, nullptr);
+        EXPECT_EQ(host().liveHandles(), handles);
+    }
+}
+
+TEST_F(ArbitraryDataTest, BadBytesAndHandlesAreReportedNeverOverrun)
+{
+    // Whatever a project file held comes back byte for byte; reading it is
+    // the transfer's business.
+    std::string large(8 << 20, 'g');
+    const std::string stored[] = {"{\"Group Name\": \"no NUL\"}", "{\"Group Na", "not JSON at all", "", large};
+    for (const std::string& bytes : stored) {
+        PF_Handle restored = nullptr;
+        ASSERT_EQ(host().unflatten(index, bytes.size(), bytes.data(), &restored), PF_Err_NONE);
+        EXPECT_EQ(host().handleBytes(restored), bytes);
+        host().disposeHandle(index, restored);
+    }
+
+    struct Case {
+        const char* what;
+        std::function<PF_Err()> call;
+        const char* message;
+    };
+    PF_Handle value = control().u.arb_d.value;
+    PF_Handle unlockable = host().newHandle("locked away", false);
+    PF_Handle other = host().newHandle("locked aw@y");
+    std::string small(8, '#');
+    PF_Handle copy = nullptr;
+    int32_t compared = -1;
+    const Case cases[] = {
+        {"flatten into a smaller buffer", [&] { return host().flatten(index, value, small.size(), small.data()); },
+         "Glimmerdrome Flatten handle: The buffer is smaller than the data."},
+        {"flatten a null handle", [&] { return host().flatten(index, nullptr, small.size(), small.data()); },
+         "Glimmerdrome Flatten handle: Source Data is null."},
+        {"flatten an unlockable handle", [&] { return host().flatten(index, unlockable, small.size(), small.data()); },
+         "Glimmerdrome Flatten handle: Source Data is null."},
+        {"copy a null handle", [&] { return host().copyHandle(index, nullptr, &copy); },
+         "Glimmerdrome Copy handle: Source Handle is null."},
+        {"copy an unlockable handle", [&] { return host().copyHandle(index, unlockable, &copy); },
+         "Glimmerdrome Copy handle: Source Data is null."},
+        {"compare with an unlockable handle", [&] { return host().compareHandles(index, other, unlockable, &compared); },
+         "Glimmerdrome Compare handle: A or B Data is null."},
+    };
+    for (const Case& c : cases) {
+        size_t before = host().messages.size();
+        EXPECT_EQ(c.call(), PF_Err_OUT_OF_MEMORY) << c.what;
+        EXPECT_EQ(host().returnMessage(), c.message) << c.what;
+        EXPECT_EQ(host().countMessages(ErrorLevel, "", c.message, before), 1u) << c.what;
+        EXPECT_EQ(small, std::string(8, '#')) << c.what << ": nothing written past or into the buffer";
+        // A handle made before the failure belongs to the host.
+        if (copy) {
+            host().disposeHandle(index, copy);
+            copy = nullptr;
+        }
+    }
+    host().disposeHandle(index, unlockable);
+    host().disposeHandle(index, other);
+
+    // Without the handle suite every data case answers an error and says why.
+    host().config.missingSuites = {"PF Handle Suite"};
+    uint64_t size = 5;
+    size_t before = host().messages.size();
+    EXPECT_NE(host().flatSize(index, value, &size), PF_Err_NONE);
+    EXPECT_EQ(size, 5u);
+    EXPECT_EQ(host().returnMessage(), "Handle Suite 2 is not available...");
+    EXPECT_EQ(host().countMessages(ErrorLevel, "", "Handle Suite 2 is not available...", before), 1u);
+}
+
+TEST_F(ArbitraryDataTest, TheGroupSurvivesAProjectSaveAndRestore)
+{
+    fs::path project = session().root / "output" / "project.bin";
+    std::string before = host().handleBytes(control().u.arb_d.value);
+    ASSERT_TRUE(host().saveProject(project));
+    host().setArbitraryValue(index, host().newHandle("something else"));
+    ASSERT_TRUE(host().restoreProject(project));
+    EXPECT_EQ(host().handleBytes(control().u.arb_d.value), before);
+    int32_t result = -1;
+    EXPECT_EQ(host().compareHandles(index, control().u.arb_d.value, control().u.arb_d.dephault, &result), PF_Err_NONE);
+    EXPECT_EQ(result, PF_ArbCompare_EQUAL);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(SetUpFailure, AMissingFolderOrPluginPathIsReported)
+{
+    fs::path root = testhost::makeTestRoot("missing letters", {.missingFolder = "letters"});
+    auto host = openHost(root);
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host->globalSetup(), PF_Err_NONE);
+    EXPECT_EQ(host->outData().my_version, 0x88401u) << "the words are set before the set-up runs";
+    EXPECT_TRUE(testhost::setupFailed(*host));
+    ASSERT_FALSE(host->boxes.empty());
+    EXPECT_EQ(host->boxes.back().text, "Letters Directory: " + (root / "letters").string() + " does not exist.");
+
+    const std::string longFolder = "/" + std::string(200, 'd');
+    std::u16string unterminated = testhost::utf16FromUtf8(longFolder + "/bin/");
+    unterminated += std::u16string(PF_PLATFORM_PATH_UNITS - unterminated.size(), u'f');
+    struct Case {
+        const char* what;
+        std::optional<std::u16string> path;
+        bool fails;
+        bool unreadable;
+    };
+    const Case cases[] = {
+        {"refused by the host", std::nullopt, true, true},
+        {"not UTF-16", std::u16string(u"/a/") + char16_t(0xD800) + u"/bin/x.so", false, true},
+        {"empty", std::u16string(), false, false},
+        {"260 units without a terminator", unterminated, false, false},
+    };
+    for (const Case& c : cases) {
+        host->config.pluginPath = c.path;
+        host->config.pluginPathFails = c.fails;
+        size_t before = host->messages.size();
+        EXPECT_EQ(host->globalSetup(), PF_Err_NONE) << c.what;
+        EXPECT_EQ(host->countMessages(ErrorPopupLevel, "Plugin Folder Path", "Could not get the plugin folder path.",
+                                      before),
+                  c.unreadable ? 1u : 0u)
+            << c.what;
+        EXPECT_EQ(host->countMessages(ErrorLevel, "Initialization", "Could not complete Glimmerdrome Initialization.",
+                                      before),
+                  1u)
+            << c.what;
+    }
+    // All 260 units were read: the root is the folder two levels up.
+    EXPECT_GE(host->countMessages(ErrorPopupLevel, "Verifying Paths", "Root Path: " + longFolder + " does not exist."),
+              1u);
+    EXPECT_EQ(host->problems(), std::vector<std::string>{});
+}
+
+TEST(TestHostProgram, RunsTheReadmeSession)
+{
+    ASSERT_TRUE(session().host) << "the session's root";
+    std::string command = std::string("cd '") + (session().root / "output").string() + "' && '" +
+                          GLIMMERDROME_TESTHOST_PROGRAM + "' --root '" + session().root.string() + "' --script '" +
+                          GLIMMERDROME_SESSION_SCRIPT + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    std::array<char, 4096> buffer;
+    size_t read;
+    while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), read);
+    int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    for (const char* line : {
+             "exported symbols of", "property list: ", "as expected", "name \"Glimmerdrome (1.1.0)\"",
+             "about: 0 \"Glimmerdrome 1.1.0 by Torvane Effects\"",
+             "global set-up: 0, my_version 0x00088401, out_flags 0x02008400, out_flags2 0x08001400",
+             "engine set-up: done", "\"Prevent Tiling\" id 0x0FCF1CEC", "restored copy equal", "session finished"})
+        EXPECT_NE(output.find(line), std::string::npos) << line;
+}
+
+} // namespace

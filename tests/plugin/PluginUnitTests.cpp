@@ -1,0 +1,420 @@
+// The plug-in's code linked into the test, driven through the test host's
+// callbacks: the stand-in handlers, the return message, the path conversion,
+// the index map and the ghost group's transfer, which no command reaches yet.
+
+#include "TestHost.h"
+
+#include "core/Messages.h"
+#include "core/Paths.h"
+#include "parameters/ParameterManagers.h"
+#include "persistence/GhostJson.h"
+#include "plugin/CommandDispatch.h"
+#include "plugin/EntryPoints.h"
+#include "plugin/GhostGroupData.h"
+#include "plugin/HostMessage.h"
+#include "plugin/ParameterIndexMap.h"
+#include "plugin/PluginFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using testhost::TestHost;
+
+testhost::PluginEntryPoints linkedPlugin()
+{
+    return {EffectMain, PluginDataEntryFunction2, &EffectPiplResource};
+}
+
+class PluginEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        // The project catalogue reads its initial ghost group from the presets.
+        setupPaths(GLIMMERDROME_TEST_ROOT);
+        createParameterManagers();
+    }
+};
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new PluginEnvironment);
+
+TEST(CommandNames, NamedCommandsAndEveryOtherValue)
+{
+    const std::pair<PF_Cmd, const char*> table[] = {
+        {0, "PF_Cmd_ABOUT"},
+        {1, "PF_Cmd_GLOBAL_SETUP"},
+        {4, "PF_Cmd_PARAMS_SETUP"},
+        {9, "PF_Cmd_DO_DIALOG"},
+        {11, "PF_Cmd_RENDER"},
+        {13, "PF_Cmd_USER_CHANGED_PARAM"},
+        {14, "PF_Cmd_UPDATE_PARAMS_UI"},
+        {15, "PF_Cmd_EVENT"},
+        {16, "PF_Cmd_GET_EXTERNAL_DEPENDENCIES"},
+        {18, "PF_Cmd_QUERY_DYNAMIC_FLAGS"},
+        {22, "PF_Cmd_ARBITRARY_CALLBACK"},
+        {23, "PF_Cmd_SMART_PRE_RENDER"},
+        {24, "PF_Cmd_SMART_RENDER"},
+        {2, "UNKNOWN SELECTOR"},
+        {3, "UNKNOWN SELECTOR"},
+        {25, "UNKNOWN SELECTOR"},
+        {-1, "UNKNOWN SELECTOR"},
+    };
+    for (const auto& [cmd, name] : table)
+        EXPECT_EQ(commandName(cmd), name) << cmd;
+}
+
+TEST(ReturnMessage, CutNeverSplitsAUtf8Sequence)
+{
+    struct Case {
+        std::string text;
+        size_t limit;
+        size_t kept;
+    };
+    const Case cases[] = {
+        {"short", 255, 5},
+        {std::string(300, 'a'), 255, 255},
+        {std::string(254, 'a') + "\xC3\xA9", 255, 254},                      // é across the cut
+        {std::string(253, 'a') + "\xE2\x9C\xA6", 255, 253},                  // ✦ across the cut
+        {std::string(252, 'a') + "\xF0\x9D\x84\x9E" + "b", 255, 252},         // 𝄞 across the cut
+        {std::string(251, 'a') + "\xF0\x9D\x84\x9E" + "b", 255, 255},         // 𝄞 just fits
+        {std::string(255, 'a') + "\xC3\xA9", 255, 255},                      // cut right before é
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cutAtUtf8Boundary(c.text, c.limit).size(), c.kept) << c.text.size();
+}
+
+TEST(PluginPath, Utf16IsConvertedWholeOrRefused)
+{
+    struct Case {
+        std::u16string units;
+        std::optional<std::string> utf8;
+    };
+    std::u16string full(PF_PLATFORM_PATH_UNITS, u'a');
+    const Case cases[] = {
+        {u"/opt/host/Plug-ins/Glimmerdrome/bin/x.so", "/opt/host/Plug-ins/Glimmerdrome/bin/x.so"},
+        {u"/r\u00f6\u2726/\U0001D11E/bin/x.so", "/r\xC3\xB6\xE2\x9C\xA6/\xF0\x9D\x84\x9E/bin/x.so"},
+        {std::u16string(u"/a\0/b", 5), "/a"},
+        {std::u16string(1, char16_t(0xD834)) + u"x", std::nullopt},  // high surrogate without its partner
+        {std::u16string(1, char16_t(0xDD1E)), std::nullopt},         // low surrogate alone
+        {u"/a" + std::u16string(1, char16_t(0xD834)), std::nullopt}, // high surrogate at the very end
+        {full, std::string(PF_PLATFORM_PATH_UNITS, 'a')},             // every unit used, no terminator
+    };
+    for (const Case& c : cases) {
+        std::u16string buffer = c.units;
+        buffer.resize(std::max<size_t>(buffer.size(), PF_PLATFORM_PATH_UNITS), u'z');
+        // Units past the capacity are never read: "z" would show.
+        if (c.units.size() < PF_PLATFORM_PATH_UNITS)
+            buffer[c.units.size()] = 0;
+        EXPECT_EQ(utf16ToUtf8(buffer.data(), PF_PLATFORM_PATH_UNITS), c.utf8) << c.units.size();
+    }
+}
+
+TEST(ParameterIndexMap, MergesOverwriteAndKeepAndLookupsAddNothing)
+{
+    ParameterIndexMap map;
+    map.merge({{"A", 1}, {"B", 2}}, 2);
+    map.merge({{"B", 5}, {"C", 6}}, 6);
+    EXPECT_EQ(map.indexOf("A"), 1);
+    EXPECT_EQ(map.indexOf("B"), 5);
+    EXPECT_EQ(map.registeredParameterCount(), 6);
+    EXPECT_EQ(map.indexOf("Missing"), 0);
+    EXPECT_FALSE(map.find("Missing"));
+    EXPECT_EQ(map.size(), 3u);
+
+    // Renders look names up while a parameter set-up merges its entries.
+    std::atomic<bool> stop = false;
+    std::atomic<int> wrong = 0;
+    std::thread reader([&] {
+        while (!stop) {
+            int index = map.indexOf("A");
+            if (index != 1 && index != 7)
+                ++wrong;
+        }
+    });
+    for (int round = 0; round < 2000; ++round)
+        map.merge({{"A", round % 2 ? 1 : 7}, {"Name " + std::to_string(round % 50), round}}, round);
+    stop = true;
+    reader.join();
+    EXPECT_EQ(wrong, 0);
+}
+
+class InProcessHost : public ::testing::Test {
+protected:
+    void SetUp() override { clearMessages(); }
+    void TearDown() override
+    {
+        commandHandlers() = {};
+        EXPECT_TRUE(host.problems().empty());
+        EXPECT_TRUE(host.leakReport().empty());
+    }
+
+    TestHost host{linkedPlugin(), "/in-process/bin/Glimmerdrome-AE-1_1_0.so", std::cout};
+};
+
+[[noreturn]] PF_Err throwingStandIn(PF_InData*, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, void*)
+{
+    throw std::runtime_error("stand-in failed");
+}
+
+[[noreturn]] PF_Err throwingOddity(PF_InData*, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, void*)
+{
+    throw 42;
+}
+
+TEST_F(InProcessHost, HandlerExceptionsAreReportedAndFailOnlyRenders)
+{
+    struct Case {
+        PF_Cmd cmd;
+        CommandHandler CommandHandlers::*slot;
+        PF_Err answer;
+    };
+    const Case cases[] = {
+        {PF_Cmd_USER_CHANGED_PARAM, &CommandHandlers::userChangedParam, PF_Err_NONE},
+        {PF_Cmd_UPDATE_PARAMS_UI, &CommandHandlers::updateParamsUi, PF_Err_NONE},
+        {PF_Cmd_EVENT, &CommandHandlers::handleEvent, PF_Err_NONE},
+        {PF_Cmd_SMART_PRE_RENDER, &CommandHandlers::smartPreRender, PF_Err_HANDLER_FAILED},
+        {PF_Cmd_SMART_RENDER, &CommandHandlers::smartRender, PF_Err_HANDLER_FAILED},
+    };
+    for (const Case& c : cases) {
+        // Without a handler the command is answered as unhandled ones are.
+        commandHandlers() = {};
+        EXPECT_EQ(host.sendCommand(c.cmd), PF_Err_NONE);
+        EXPECT_EQ(host.returnMessage(), "");
+
+        commandHandlers().*c.slot = throwingStandIn;
+        std::string expected = "Glimmerdrome [" + commandName(c.cmd) + "]: An Exception was thrown..: stand-in failed";
+        size_t before = host.messages.size();
+        EXPECT_EQ(host.sendCommand(c.cmd), c.answer) << expected;
+        EXPECT_EQ(host.returnMessage(), expected);
+        ASSERT_EQ(host.countMessages(5, "", expected, before), 1u);
+        EXPECT_EQ(host.messages.back().title.rfind("After Effects (Thread ", 0), 0u);
+
+        commandHandlers().*c.slot = throwingOddity;
+        EXPECT_EQ(host.sendCommand(c.cmd), c.answer);
+        EXPECT_EQ(host.returnMessage().rfind("Glimmerdrome [" + commandName(c.cmd) + "]: An Exception was thrown..: ", 0),
+                  0u);
+    }
+}
+
+TEST_F(InProcessHost, LongMessagesReachTheHostCutAndLiterally)
+{
+    static std::string what;
+    commandHandlers().smartRender = [](PF_InData*, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, void*) -> PF_Err {
+        throw std::runtime_error(what);
+    };
+    const std::string prefix = "Glimmerdrome [PF_Cmd_SMART_RENDER]: An Exception was thrown..: ";
+    struct Case {
+        std::string what;
+        size_t kept; // bytes of the whole text in the host's return message
+    };
+    const Case cases[] = {
+        {"%s%n" + std::string(300 - prefix.size() - 4, 'x'), 255},
+        {std::string(254 - prefix.size(), 'x') + "\xC3\xA9%s%n" + std::string(40, 'y'), 254},
+        {std::string(253 - prefix.size(), 'x') + "\xF0\x9D\x84\x9E%n" + std::string(40, 'y'), 253},
+    };
+    for (const Case& c : cases) {
+        what = c.what;
+        std::string whole = prefix + c.what;
+        size_t before = host.messages.size();
+        host.sendCommand(PF_Cmd_SMART_RENDER);
+        EXPECT_EQ(host.returnMessage(), whole.substr(0, c.kept));
+        EXPECT_EQ(host.returnMessageFormats().back(), "%s");
+        EXPECT_EQ(host.countMessages(5, "", whole, before), 1u) << "the message system gets the whole text";
+    }
+
+    // A host that cannot write the message: said so, and the text still
+    // reaches the message system.
+    host.config.failSprintf = true;
+    what = "after a refusal";
+    size_t before = host.messages.size();
+    host.sendCommand(PF_Cmd_SMART_RENDER);
+    EXPECT_EQ(host.countMessages(5, "Message Box", "Could not create AE message Box.", before), 1u);
+    EXPECT_EQ(host.countMessages(5, "", prefix + what, before), 1u);
+}
+
+TEST_F(InProcessHost, IndexLookupsOfMissingNamesLeaveTheMapUnchanged)
+{
+    ASSERT_EQ(host.paramsSetup(), PF_Err_NONE);
+    ParameterIndexMap& map = parameterIndexMap();
+    size_t entries = map.size();
+    EXPECT_EQ(map.indexOf("Info"), 1);
+    EXPECT_EQ(map.registeredParameterCount(), host.outData().num_params - 1);
+    EXPECT_EQ(map.indexOf("Ghosts List"), host.indexOf("Ghosts List"));
+
+    EXPECT_EQ(map.indexOf("No Such Control"), 0);
+    EXPECT_FALSE(map.find("No Such Control"));
+    EXPECT_EQ(map.size(), entries);
+
+    // Reading a group whose control is not registered does nothing at all.
+    auto unregistered = makeParameter("Not A Host Control", GhostGroup("x"));
+    PF_InData in = host.inData();
+    PF_OutData out{};
+    ParameterTransferContext context{&in, &out};
+    EXPECT_EQ(readGhostGroupFromHost(context, unregistered), PF_Err_NONE);
+    EXPECT_EQ(map.size(), entries);
+    EXPECT_EQ(out.return_msg[0], '\0');
+}
+
+class GhostGroupInHost : public InProcessHost {
+protected:
+    void SetUp() override
+    {
+        InProcessHost::SetUp();
+        ASSERT_EQ(host.paramsSetup(), PF_Err_NONE);
+        index = host.indexOf("Ghosts List");
+        ASSERT_GT(index, 0);
+        ghostsList = pipelineParameterManager->ghosts->general->ghostsList;
+        in = host.inData();
+    }
+
+    PF_Err read()
+    {
+        std::memset(&out, 0, sizeof out);
+        ParameterTransferContext context{&in, &out};
+        return readGhostGroupFromHost(context, ghostsList);
+    }
+
+    void setHostText(const std::string& bytes, bool lockable = true)
+    {
+        host.setArbitraryValue(index, host.newHandle(bytes, lockable));
+    }
+
+    std::string engineText() const { return ghostGroupToString(ghostsList->value); }
+
+    int index = 0;
+    std::shared_ptr<Parameter<GhostGroup>> ghostsList;
+    PF_InData in{};
+    PF_OutData out{};
+};
+
+const std::string brokenGroupText =
+    "Glimmerdrome: The currently loaded Ghost Group is broken. Please load a different one.";
+
+TEST_F(GhostGroupInHost, SurvivesAProjectSaveAndRestore)
+{
+    std::string saved = engineText();
+    ASSERT_GT(ghostsList->value.size(), 0u) << "the initial group comes from the presets";
+    std::filesystem::path project = std::filesystem::path(GLIMMERDROME_TEST_OUTPUT) / "plugin-project.bin";
+    std::filesystem::create_directories(project.parent_path());
+    ASSERT_TRUE(host.saveProject(project));
+
+    ghostsList->setValueUnrecorded(GhostGroup("Emptied"));
+    ASSERT_NE(engineText(), saved);
+    ASSERT_TRUE(host.restoreProject(project));
+    EXPECT_EQ(read(), PF_Err_NONE);
+    EXPECT_EQ(engineText(), saved);
+    EXPECT_EQ(out.return_msg[0], '\0');
+}
+
+TEST_F(GhostGroupInHost, ABrokenTextKeepsTheGroupAndIsListedOncePerChange)
+{
+    std::string good = engineText();
+    setHostText(good + '\0');
+    ASSERT_EQ(read(), PF_Err_NONE);
+
+    struct Step {
+        std::string hostBytes;
+        bool listGrows;
+    };
+    const Step steps[] = {
+        {std::string("not json") + '\0', true},
+        {std::string("not json") + '\0', false},
+        {std::string("not json"), false}, // the same text without its NUL
+        {std::string("{\"Ghosts\": 3}") + '\0', true},
+        {std::string("{\"Ghosts\": 3}") + '\0', false},
+        {std::string("not json") + '\0', true}, // back to the first text: a change again
+        {good + '\0', false},
+        {std::string("not json") + '\0', true}, // after a good read
+        {std::string(), true},                 // empty
+        {std::string(), false},
+    };
+    for (const Step& step : steps) {
+        setHostText(step.hostBytes);
+        size_t before = messageCount();
+        EXPECT_EQ(read(), PF_Err_NONE);
+        bool broken = step.hostBytes.rfind(good, 0) != 0;
+        EXPECT_EQ(engineText(), good) << "the group stays";
+        EXPECT_EQ(out.return_msg, broken ? brokenGroupText : std::string()) << step.hostBytes;
+        if (step.listGrows) {
+            EXPECT_GE(messageCount(), before + 2) << "the Warning and the parser's own report: " << step.hostBytes;
+            EXPECT_TRUE(getMessages().back()->getText() == brokenGroupText);
+        } else {
+            EXPECT_EQ(messageCount(), before) << step.hostBytes;
+        }
+    }
+}
+
+TEST_F(GhostGroupInHost, TheTextIsReadWithinItsHandle)
+{
+    ghostsList->setValueUnrecorded(GhostGroup("Before"));
+    GhostGroup wanted("Read within the handle");
+    std::string text = ghostGroupToString(wanted);
+    // The host's blocks continue past their size with bytes that are not NUL.
+    const std::string cases[] = {text, text + '\0' + "{trailing bytes", text + '\0'};
+    for (const std::string& bytes : cases) {
+        ghostsList->setValueUnrecorded(GhostGroup("Before"));
+        setHostText(bytes);
+        EXPECT_EQ(read(), PF_Err_NONE);
+        EXPECT_EQ(ghostsList->value.getName(), "Read within the handle") << bytes.size();
+        EXPECT_EQ(out.return_msg[0], '\0');
+    }
+}
+
+TEST_F(GhostGroupInHost, AnUnreadableValueKeepsTheGroup)
+{
+    std::string good = engineText();
+    struct Step {
+        PF_Handle handle;
+        bool listGrows;
+    };
+    setHostText(good + '\0');
+    ASSERT_EQ(read(), PF_Err_NONE);
+    for (bool lockable : {false, true}) {
+        PF_Handle value = lockable ? nullptr : host.newHandle(good + '\0', false);
+        host.setArbitraryValue(index, value);
+        for (int round = 0; round < 3; ++round) {
+            size_t before = messageCount();
+            EXPECT_EQ(read(), PF_Err_NONE);
+            EXPECT_EQ(engineText(), good);
+            EXPECT_EQ(out.return_msg, brokenGroupText);
+            // Null and unlockable are the same state: listed on the first read only.
+            EXPECT_EQ(messageCount(), before + (round == 0 && !lockable ? 1 : 0)) << lockable << round;
+        }
+    }
+}
+
+TEST_F(GhostGroupInHost, WritingResizesTheHostValue)
+{
+    GhostGroup grown = ghostsList->value;
+    grown.setName(std::string(500, 'n'));
+    ghostsList->setValueUnrecorded(grown);
+    std::vector<PF_ParamDef*> params;
+    for (testhost::HostParameter& parameter : host.parameters)
+        params.push_back(&parameter.def);
+    ParameterTransferContext context{&in, &out, params.data()};
+    PF_Handle before = host.parameters[index].def.u.arb_d.value;
+    uint64_t sizeBefore = host.handleSize(before);
+
+    EXPECT_EQ(writeGhostGroupToHost(context, ghostsList), PF_Err_NONE);
+    const PF_ParamDef& def = host.parameters[index].def;
+    std::string text = ghostGroupToString(ghostsList->value);
+    EXPECT_GT(text.size() + 1, sizeBefore);
+    EXPECT_EQ(host.handleBytes(def.u.arb_d.value), text + '\0');
+    EXPECT_EQ(def.uu.change_flags, PF_ChangeFlag_CHANGED_VALUE);
+
+    // An error recorded earlier in the pass: the value is left, still marked.
+    host.parameters[index].def.uu.change_flags = 0;
+    ghostsList->setValueUnrecorded(GhostGroup("Not written"));
+    context.error = 7;
+    EXPECT_EQ(writeGhostGroupToHost(context, ghostsList), 7);
+    EXPECT_EQ(host.handleBytes(def.u.arb_d.value), text + '\0');
+    EXPECT_EQ(def.uu.change_flags, PF_ChangeFlag_CHANGED_VALUE);
+}
+
+} // namespace

@@ -1,0 +1,836 @@
+#include "TestHost.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+#include <unistd.h>
+
+// The host's memory blocks; the plug-in only ever sees their addresses.
+struct PF_HandleBlock {
+    void* data = nullptr;
+    uint64_t size = 0;
+    int locks = 0;
+    int lockCalls = 0;
+    bool lockable = true;
+};
+
+namespace testhost {
+namespace {
+
+TestHost* activeHost = nullptr;
+constexpr size_t guardBytes = 16;
+
+std::string hex(uint64_t value, int width = 8)
+{
+    std::ostringstream out;
+    out << "0x" << std::hex << std::uppercase << std::setw(width) << std::setfill('0') << value;
+    return out.str();
+}
+
+std::string fourCharText(int32_t code)
+{
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        text += static_cast<char>((static_cast<uint32_t>(code) >> shift) & 0xff);
+    return text;
+}
+
+std::string commandText(PF_Cmd cmd)
+{
+    switch (cmd) {
+    case PF_Cmd_ABOUT: return "ABOUT";
+    case PF_Cmd_GLOBAL_SETUP: return "GLOBAL_SETUP";
+    case PF_Cmd_PARAMS_SETUP: return "PARAMS_SETUP";
+    case PF_Cmd_ARBITRARY_CALLBACK: return "ARBITRARY_CALLBACK";
+    case PF_Cmd_SMART_PRE_RENDER: return "SMART_PRE_RENDER";
+    case PF_Cmd_SMART_RENDER: return "SMART_RENDER";
+    default: return "command " + std::to_string(cmd);
+    }
+}
+
+std::string parameterTypeText(PF_ParamType type)
+{
+    switch (type) {
+    case PF_Param_LAYER: return "layer";
+    case PF_Param_SLIDER: return "slider";
+    case PF_Param_CHECKBOX: return "checkbox";
+    case PF_Param_COLOR: return "color";
+    case PF_Param_POINT: return "point";
+    case PF_Param_POPUP: return "popup";
+    case PF_Param_FLOAT_SLIDER: return "float slider";
+    case PF_Param_ARBITRARY_DATA: return "arbitrary data";
+    case PF_Param_GROUP_START: return "group start";
+    case PF_Param_GROUP_END: return "group end";
+    default: return "type " + std::to_string(type);
+    }
+}
+
+int levelOfColor(const std::string& escape)
+{
+    if (escape == "\x1b[36m")
+        return 1;
+    if (escape == "\x1b[32m")
+        return 2;
+    if (escape == "\x1b[33m")
+        return 3;
+    if (escape == "\x1b[31m")
+        return 5;
+    if (escape == "\x1b[1;31m")
+        return 6;
+    return 0;
+}
+
+} // namespace
+
+// The plain functions the plug-in calls; they reach the active host.
+struct HostCallbacks {
+    static TestHost& host() { return *activeHost; }
+
+    static void log(const std::string& line) { host().log_ << "  host <- " << line << "\n"; }
+
+    // Suites
+    static PF_Err acquireSuite(const char* name, int32_t version, const void** suite)
+    {
+        std::string key = std::string(name ? name : "") + " " + std::to_string(version);
+        *suite = nullptr;
+        if (name && !host().config.missingSuites.count(name)) {
+            if (std::strcmp(name, PF_HandleSuite2::name) == 0 && version == PF_HandleSuite2::version)
+                *suite = &handleSuite;
+            else if (std::strcmp(name, PF_HostWindowSuite1::name) == 0 && version == PF_HostWindowSuite1::version)
+                *suite = &windowSuite;
+        }
+        if (!*suite) {
+            log("acquire suite \"" + key + "\": not offered");
+            return host().config.hostError;
+        }
+        ++host().acquiredSuites_[key];
+        return PF_Err_NONE;
+    }
+
+    static PF_Err releaseSuite(const char* name, int32_t version)
+    {
+        std::string key = std::string(name ? name : "") + " " + std::to_string(version);
+        if (--host().acquiredSuites_[key] < 0)
+            host().problem("suite released more often than acquired: " + key);
+        return PF_Err_NONE;
+    }
+
+    // Handles
+    // Every block carries guard bytes past its end that are not NUL, so that
+    // a reader that runs past a handle's size reads text, not a terminator.
+    static void* allocateBlock(void* previous, uint64_t size)
+    {
+        void* data = std::realloc(previous, size + guardBytes);
+        if (data)
+            std::memset(static_cast<char*>(data) + size, 'x', guardBytes);
+        return data;
+    }
+
+    static PF_Handle newHandle(uint64_t size)
+    {
+        auto* handle = new PF_HandleBlock;
+        handle->size = size;
+        handle->data = allocateBlock(nullptr, size);
+        // Garbage, as a host gives it: nothing may rely on zeros.
+        std::memset(handle->data, 0xAB, size);
+        host().handles_.insert(handle);
+        return handle;
+    }
+
+    static void* lockHandle(PF_Handle handle)
+    {
+        PF_HandleBlock* block = host().findHandle(handle);
+        if (!block) {
+            host().problem("lock of an unknown handle");
+            return nullptr;
+        }
+        ++block->lockCalls;
+        if (!block->lockable)
+            return nullptr;
+        ++block->locks;
+        return block->data;
+    }
+
+    static void unlockHandle(PF_Handle handle)
+    {
+        PF_HandleBlock* block = host().findHandle(handle);
+        if (!block)
+            host().problem("unlock of an unknown handle");
+        else if (--block->locks < 0)
+            host().problem("handle unlocked more often than locked");
+    }
+
+    static void disposeHandle(PF_Handle handle)
+    {
+        PF_HandleBlock* block = host().findHandle(handle);
+        if (!block) {
+            host().problem("dispose of an unknown handle");
+            return;
+        }
+        if (block->locks != 0)
+            host().problem("handle disposed while locked");
+        host().disposeOwned(handle);
+    }
+
+    static uint64_t handleSize(PF_Handle handle)
+    {
+        PF_HandleBlock* block = host().findHandle(handle);
+        if (!block) {
+            host().problem("size of an unknown handle");
+            return 0;
+        }
+        return block->size;
+    }
+
+    static PF_Err resizeHandle(uint64_t size, PF_Handle* handle)
+    {
+        if (!handle)
+            return host().config.hostError;
+        if (!*handle) {
+            *handle = newHandle(size);
+            return PF_Err_NONE;
+        }
+        PF_HandleBlock* block = host().findHandle(*handle);
+        if (!block || block->locks != 0) {
+            host().problem("resize of an unknown or locked handle");
+            return host().config.hostError;
+        }
+        void* data = allocateBlock(block->data, size);
+        if (!data)
+            return PF_Err_OUT_OF_MEMORY;
+        block->data = data;
+        block->size = size;
+        return PF_Err_NONE;
+    }
+
+    // Window services
+    static PF_Err setOwner(uintptr_t owner, uintptr_t window)
+    {
+        host().windowCalls.push_back("owner " + std::to_string(owner) + " of " + std::to_string(window));
+        return PF_Err_NONE;
+    }
+    static PF_Err enableWindow(uintptr_t window, PF_Boolean enable)
+    {
+        host().windowCalls.push_back((enable ? "enable " : "disable ") + std::to_string(window));
+        return PF_Err_NONE;
+    }
+    static PF_Err setForegroundWindow(uintptr_t window)
+    {
+        host().windowCalls.push_back("raise " + std::to_string(window));
+        return PF_Err_NONE;
+    }
+    static PF_Err setDarkTitleBar(uintptr_t window, PF_Boolean dark)
+    {
+        host().windowCalls.push_back((dark ? "dark title bar " : "light title bar ") + std::to_string(window));
+        return PF_Err_NONE;
+    }
+    static PF_Err showMessageBox(const char* text, const char* caption, int32_t kind)
+    {
+        host().boxes.push_back({text ? text : "", caption ? caption : "", kind});
+        log("message box (" + std::string(caption ? caption : "") + "): " + (text ? text : ""));
+        return PF_Err_NONE;
+    }
+
+    // Utility callbacks
+    static int returnMessage(char* buffer, const char* format, ...)
+    {
+        host().sprintfFormats_.push_back(format ? format : "");
+        if (host().config.failSprintf || !format)
+            return -1;
+        va_list arguments;
+        va_start(arguments, format);
+        va_list measuring;
+        va_copy(measuring, arguments);
+        int length = std::vsnprintf(nullptr, 0, format, measuring);
+        va_end(measuring);
+        std::vector<char> text(length > 0 ? static_cast<size_t>(length) + 1 : 1, '\0');
+        if (length > 0)
+            std::vsnprintf(text.data(), text.size(), format, arguments);
+        va_end(arguments);
+        // The host's buffer holds 255 bytes and a NUL; more would overrun it.
+        if (length > PF_MAX_EFFECT_MSG_LEN)
+            host().problem("return message of " + std::to_string(length) + " bytes");
+        size_t kept = std::min<size_t>(std::strlen(text.data()), PF_MAX_EFFECT_MSG_LEN);
+        std::memcpy(buffer, text.data(), kept);
+        buffer[kept] = '\0';
+        return length;
+    }
+
+    static PF_Err platformData(PF_ProgPtr, int32_t which, void* data)
+    {
+        const HostConfig& config = host().config;
+        if (which != PF_PlatData_EXE_FILE_PATH_W || !data || config.pluginPathFails) {
+            log("plug-in path: refused");
+            return config.hostError;
+        }
+        std::u16string path = config.pluginPath ? *config.pluginPath : utf16FromUtf8(host().pluginFile_.string());
+        if (path.size() > PF_PLATFORM_PATH_UNITS)
+            return config.hostError;
+        auto* units = static_cast<char16_t*>(data);
+        std::copy(path.begin(), path.end(), units);
+        if (path.size() < PF_PLATFORM_PATH_UNITS)
+            units[path.size()] = 0;
+        log("plug-in path: " + std::to_string(path.size()) + " UTF-16 units");
+        return PF_Err_NONE;
+    }
+
+    static PF_Err pixelData8(PF_EffectWorld* world, PF_Pixel** pixels)
+    {
+        *pixels = world ? static_cast<PF_Pixel*>(world->data) : nullptr;
+        return PF_Err_NONE;
+    }
+
+    static PF_Err pixelData16(PF_EffectWorld* world, PF_Pixel16** pixels)
+    {
+        *pixels = world ? static_cast<PF_Pixel16*>(world->data) : nullptr;
+        return PF_Err_NONE;
+    }
+
+    // Parameter callbacks
+    static PF_Err checkoutParam(PF_ProgPtr, PF_ParamIndex index, int32_t, int32_t, uint32_t, PF_ParamDef* param)
+    {
+        auto& parameters = host().parameters;
+        if (!param || index < 0 || index >= static_cast<int>(parameters.size()))
+            return host().config.hostError;
+        *param = parameters[index].def;
+        ++host().checkedOut_;
+        log("checkout parameter " + std::to_string(index));
+        return PF_Err_NONE;
+    }
+
+    static PF_Err checkinParam(PF_ProgPtr, PF_ParamDef*)
+    {
+        if (--host().checkedOut_ < 0)
+            host().problem("parameter checked in more often than out");
+        return PF_Err_NONE;
+    }
+
+    static PF_Err addParam(PF_ProgPtr, PF_ParamIndex index, const PF_ParamDef* def)
+    {
+        TestHost& h = host();
+        ++h.addParamCalls;
+        if (h.config.failAddParamCall == h.addParamCalls) {
+            log("add_param " + std::to_string(h.addParamCalls) + ": refused");
+            return h.config.hostError;
+        }
+        if (index != -1)
+            h.problem("add_param at index " + std::to_string(index));
+        HostParameter parameter;
+        parameter.def = *def;
+        if (def->param_type == PF_Param_POPUP) {
+            parameter.choiceNames = def->u.pd.u.namesptr ? def->u.pd.u.namesptr : "";
+            parameter.def.u.pd.u.namesptr = nullptr;
+        } else if (def->param_type == PF_Param_CHECKBOX) {
+            if (!def->u.bd.u.nameptr)
+                h.problem("checkbox without a text pointer");
+            parameter.checkboxText = def->u.bd.u.nameptr ? def->u.bd.u.nameptr : "";
+            parameter.def.u.bd.u.nameptr = nullptr;
+        } else if (def->param_type == PF_Param_ARBITRARY_DATA && !h.findHandle(def->u.arb_d.dephault)) {
+            h.problem("arbitrary data without a host handle as default");
+        }
+        h.parameters.push_back(parameter);
+        return PF_Err_NONE;
+    }
+
+    static PF_Err registerUi(PF_ProgPtr, const PF_CustomUIInfo* info)
+    {
+        if (host().config.failRegisterUi) {
+            log("register_ui: refused");
+            return host().config.hostError;
+        }
+        host().customUi.push_back(*info);
+        return PF_Err_NONE;
+    }
+
+    static PF_Err registerEffect(PF_PluginRef, const char* name, const char* matchName, const char* category,
+                                 const char* entryPoint, int32_t kind, int32_t apiMajor, int32_t apiMinor,
+                                 int32_t reservedInfo, const char* supportUrl)
+    {
+        auto text = [](const char* value) { return std::string(value ? value : ""); };
+        host().registrations.push_back({text(name), text(matchName), text(category), text(entryPoint), kind, apiMajor,
+                                        apiMinor, reservedInfo, text(supportUrl)});
+        log("register effect \"" + text(name) + "\", kind " + fourCharText(kind));
+        return PF_Err_NONE;
+    }
+
+    static inline const PF_BasicSuite basicSuite{acquireSuite, releaseSuite};
+    static inline const PF_HandleSuite2 handleSuite{newHandle,  lockHandle, unlockHandle,
+                                                    disposeHandle, handleSize, resizeHandle};
+    static inline const PF_HostWindowSuite1 windowSuite{setOwner, enableWindow, setForegroundWindow, setDarkTitleBar,
+                                                        showMessageBox};
+    static inline const PF_UtilCallbacks utils{{returnMessage}, platformData, pixelData8, pixelData16, disposeHandle};
+};
+
+TestHost::TestHost(PluginEntryPoints plugin, std::filesystem::path pluginFile, std::ostream& log)
+    : plugin_(plugin), pluginFile_(std::move(pluginFile)), log_(log)
+{
+    activeHost = this;
+    parameters.emplace_back();
+}
+
+TestHost::~TestHost()
+{
+    // Values go back through the plug-in, as a host frees them.
+    forgetParameters();
+    for (PF_Handle handle : std::set<PF_Handle>(handles_))
+        disposeOwned(handle);
+    if (activeHost == this)
+        activeHost = nullptr;
+}
+
+PF_HandleBlock* TestHost::findHandle(PF_Handle handle) const
+{
+    return handle && handles_.count(handle) ? handle : nullptr;
+}
+
+void TestHost::disposeOwned(PF_Handle handle)
+{
+    handles_.erase(handle);
+    std::free(handle->data);
+    delete handle;
+}
+
+void TestHost::problem(const std::string& text)
+{
+    problems_.push_back(text);
+    log_ << "  host PROBLEM: " << text << "\n";
+}
+
+void TestHost::readEngineOutput(const std::string& output)
+{
+    // Each stored message is one console line: "[time] " colour "(title) " text
+    // reset; a text may hold line breaks, so lines end at the reset.
+    static const std::string reset = "\x1b[0m\n";
+    size_t position = 0;
+    while (position < output.size()) {
+        size_t end = output.find(reset, position);
+        if (end == std::string::npos)
+            break;
+        std::string line = output.substr(position, end - position);
+        position = end + reset.size();
+        size_t escape = line.find("] \x1b[");
+        if (escape == std::string::npos)
+            continue;
+        size_t colorEnd = line.find('m', escape);
+        size_t titleEnd = line.find(") ", colorEnd);
+        if (colorEnd == std::string::npos || titleEnd == std::string::npos || line[colorEnd + 1] != '(')
+            continue;
+        EngineMessage message;
+        message.level = levelOfColor(line.substr(escape + 2, colorEnd - escape - 1));
+        message.title = line.substr(colorEnd + 2, titleEnd - colorEnd - 2);
+        message.text = line.substr(titleEnd + 2);
+        messages.push_back(message);
+    }
+}
+
+template <class Call>
+auto TestHost::capture(const char* what, Call call)
+{
+    log_ << "host -> " << what << "\n";
+    log_.flush();
+    std::cout.flush();
+    std::fflush(stdout);
+    FILE* sink = std::tmpfile();
+    int saved = dup(STDOUT_FILENO);
+    dup2(fileno(sink), STDOUT_FILENO);
+    struct Restore {
+        int saved;
+        ~Restore()
+        {
+            std::cout.flush();
+            std::fflush(stdout);
+            dup2(saved, STDOUT_FILENO);
+            close(saved);
+        }
+    };
+    auto result = [&] {
+        Restore restore{saved};
+        return call();
+    }();
+    std::string output;
+    std::rewind(sink);
+    char buffer[4096];
+    size_t read;
+    while ((read = std::fread(buffer, 1, sizeof buffer, sink)) > 0)
+        output.append(buffer, read);
+    std::fclose(sink);
+    log_ << output;
+    readEngineOutput(output);
+    for (const auto& [suite, count] : acquiredSuites_) {
+        if (count != 0)
+            problem("suite still held after the call: " + suite);
+    }
+    return result;
+}
+
+PF_InData TestHost::inData()
+{
+    PF_InData in{};
+    in.inter = {HostCallbacks::checkoutParam, HostCallbacks::checkinParam, HostCallbacks::addParam,
+                HostCallbacks::registerUi};
+    in.utils = &HostCallbacks::utils;
+    in.effect_ref = reinterpret_cast<PF_ProgPtr>(this);
+    in.basic_suite = &HostCallbacks::basicSuite;
+    in.appl_id = config.applId;
+    in.version.major = config.apiMajor;
+    in.version.minor = config.apiMinor;
+    in.width = 1920;
+    in.height = 1080;
+    in.downsample_x = {1, 1};
+    in.downsample_y = {1, 1};
+    in.current_time = 0;
+    in.time_step = 1;
+    in.time_scale = 24;
+    return in;
+}
+
+std::vector<PF_ParamDef*> TestHost::parameterPointers()
+{
+    std::vector<PF_ParamDef*> pointers;
+    for (HostParameter& parameter : parameters)
+        pointers.push_back(&parameter.def);
+    return pointers;
+}
+
+PF_Err TestHost::registerPlugin()
+{
+    activeHost = this;
+    std::string what = "PluginDataEntryFunction2 (\"" + config.hostName + "\", \"" + config.hostVersion + "\")";
+    PF_Err result = capture(what.c_str(), [&] {
+        return plugin_.dataEntry(nullptr, HostCallbacks::registerEffect, &HostCallbacks::basicSuite,
+                                 config.hostName.c_str(), config.hostVersion.c_str());
+    });
+    log_ << "  = " << result << "\n";
+    return result;
+}
+
+PF_Err TestHost::sendCommand(PF_Cmd cmd, void* extra, PF_ParamDef** params)
+{
+    activeHost = this;
+    PF_InData in = inData();
+    std::memset(&outData_, 0, sizeof outData_);
+    std::vector<PF_ParamDef*> pointers = parameterPointers();
+    PF_ParamDef** passed = params ? params : pointers.data();
+    PF_Err result = capture(commandText(cmd).c_str(),
+                            [&] { return plugin_.effectMain(cmd, &in, &outData_, passed, nullptr, extra); });
+    log_ << "  = " << result;
+    if (outData_.return_msg[0])
+        log_ << ", return message \"" << outData_.return_msg << "\"";
+    log_ << "\n";
+    if (checkedOut_ != 0)
+        problem("parameters still checked out after the command");
+    return result;
+}
+
+PF_Err TestHost::paramsSetup()
+{
+    forgetParameters();
+    PF_Err result = sendCommand(PF_Cmd_PARAMS_SETUP);
+    PF_OutData setupOut = outData_;
+    for (size_t index = 1; index < parameters.size(); ++index) {
+        PF_ParamDef& def = parameters[index].def;
+        if (def.param_type != PF_Param_ARBITRARY_DATA)
+            continue;
+        PF_Handle value = nullptr;
+        if (copyHandle(static_cast<int>(index), def.u.arb_d.dephault, &value) == PF_Err_NONE)
+            def.u.arb_d.value = value;
+    }
+    // What the parameter set-up answered, not the copies after it.
+    outData_ = setupOut;
+    return result;
+}
+
+void TestHost::forgetParameters()
+{
+    for (size_t index = 1; index < parameters.size(); ++index) {
+        PF_ParamDef& def = parameters[index].def;
+        if (def.param_type != PF_Param_ARBITRARY_DATA)
+            continue;
+        for (PF_Handle handle : {def.u.arb_d.value, def.u.arb_d.dephault}) {
+            if (handle && findHandle(handle))
+                disposeHandle(static_cast<int>(index), handle);
+            // A plug-in that left it is a leak of its own; the host frees it.
+            if (handle && findHandle(handle)) {
+                problem("the plug-in did not dispose a value");
+                disposeOwned(handle);
+            }
+        }
+    }
+    parameters.assign(1, HostParameter{});
+    customUi.clear();
+    addParamCalls = 0;
+}
+
+PF_Err TestHost::arbitraryFor(int index, int32_t which, void* refcon, PF_ArbParamsExtra& extra)
+{
+    extra.which_function = which;
+    extra.index = index;
+    if (!refcon && index > 0 && index < static_cast<int>(parameters.size()))
+        refcon = parameters[index].def.u.arb_d.refconPV;
+    // Every record starts with the refcon.
+    extra.u.new_func.refconPV = refcon;
+    return arbitrary(extra);
+}
+
+PF_Err TestHost::copyHandle(int index, PF_Handle source, PF_Handle* destination, void* refcon)
+{
+    PF_ArbParamsExtra extra{};
+    extra.u.copy_func.src_arbH = source;
+    extra.u.copy_func.dst_arbPH = destination;
+    return arbitraryFor(index, PF_Arbitrary_COPY_FUNC, refcon, extra);
+}
+
+PF_Err TestHost::flatSize(int index, PF_Handle handle, uint64_t* size, void* refcon)
+{
+    PF_ArbParamsExtra extra{};
+    extra.u.flat_size_func.arbH = handle;
+    extra.u.flat_size_func.flat_data_sizePLu = size;
+    return arbitraryFor(index, PF_Arbitrary_FLAT_SIZE_FUNC, refcon, extra);
+}
+
+PF_Err TestHost::flatten(int index, PF_Handle handle, uint64_t bufferSize, void* buffer, void* refcon)
+{
+    PF_ArbParamsExtra extra{};
+    extra.u.flatten_func.arbH = handle;
+    extra.u.flatten_func.buf_sizeLu = bufferSize;
+    extra.u.flatten_func.flat_dataPV = buffer;
+    return arbitraryFor(index, PF_Arbitrary_FLATTEN_FUNC, refcon, extra);
+}
+
+PF_Err TestHost::unflatten(int index, uint64_t size, const void* bytes, PF_Handle* destination, void* refcon)
+{
+    PF_ArbParamsExtra extra{};
+    extra.u.unflatten_func.buf_sizeLu = size;
+    extra.u.unflatten_func.flat_dataPV = bytes;
+    extra.u.unflatten_func.arbPH = destination;
+    return arbitraryFor(index, PF_Arbitrary_UNFLATTEN_FUNC, refcon, extra);
+}
+
+PF_Err TestHost::compareHandles(int index, PF_Handle a, PF_Handle b, int32_t* result, void* refcon)
+{
+    PF_ArbParamsExtra extra{};
+    extra.u.compare_func.a_arbH = a;
+    extra.u.compare_func.b_arbH = b;
+    extra.u.compare_func.compareP = result;
+    return arbitraryFor(index, PF_Arbitrary_COMPARE_FUNC, refcon, extra);
+}
+
+PF_Err TestHost::disposeHandle(int index, PF_Handle handle, void* refcon)
+{
+    PF_ArbParamsExtra extra{};
+    extra.u.dispose_func.arbH = handle;
+    return arbitraryFor(index, PF_Arbitrary_DISPOSE_FUNC, refcon, extra);
+}
+
+bool TestHost::saveProject(const std::filesystem::path& file)
+{
+    std::ofstream out(file, std::ios::binary);
+    for (size_t index = 1; index < parameters.size(); ++index) {
+        const PF_ParamDef& def = parameters[index].def;
+        if (def.param_type != PF_Param_ARBITRARY_DATA)
+            continue;
+        uint64_t size = 0;
+        if (flatSize(static_cast<int>(index), def.u.arb_d.value, &size) != PF_Err_NONE)
+            return false;
+        std::string flat(size, '\0');
+        if (flatten(static_cast<int>(index), def.u.arb_d.value, size, flat.data()) != PF_Err_NONE)
+            return false;
+        out << index << " " << size << "\n";
+        out.write(flat.data(), static_cast<std::streamsize>(flat.size()));
+        out << "\n";
+    }
+    return static_cast<bool>(out);
+}
+
+bool TestHost::restoreProject(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    size_t index = 0;
+    uint64_t size = 0;
+    while (in >> index >> size) {
+        in.get();
+        std::string flat(size, '\0');
+        in.read(flat.data(), static_cast<std::streamsize>(size));
+        in.get();
+        if (!in || index == 0 || index >= parameters.size() ||
+            parameters[index].def.param_type != PF_Param_ARBITRARY_DATA)
+            return false;
+        PF_Handle value = nullptr;
+        if (unflatten(static_cast<int>(index), size, flat.data(), &value) != PF_Err_NONE)
+            return false;
+        setArbitraryValue(static_cast<int>(index), value);
+    }
+    return true;
+}
+
+PF_Handle TestHost::newHandle(const std::string& bytes, bool lockable)
+{
+    PF_Handle handle = HostCallbacks::newHandle(bytes.size());
+    std::memcpy(handle->data, bytes.data(), bytes.size());
+    handle->lockable = lockable;
+    return handle;
+}
+
+std::string TestHost::handleBytes(PF_Handle handle) const
+{
+    PF_HandleBlock* block = findHandle(handle);
+    return block ? std::string(static_cast<const char*>(block->data), block->size) : std::string();
+}
+
+uint64_t TestHost::handleSize(PF_Handle handle) const
+{
+    PF_HandleBlock* block = findHandle(handle);
+    return block ? block->size : 0;
+}
+
+int TestHost::lockCalls(PF_Handle handle) const
+{
+    PF_HandleBlock* block = findHandle(handle);
+    return block ? block->lockCalls : 0;
+}
+
+size_t TestHost::liveHandles() const
+{
+    return handles_.size();
+}
+
+void TestHost::setArbitraryValue(int index, PF_Handle handle)
+{
+    PF_ParamDef& def = parameters.at(index).def;
+    if (def.u.arb_d.value && findHandle(def.u.arb_d.value))
+        disposeHandle(index, def.u.arb_d.value);
+    def.u.arb_d.value = handle;
+}
+
+std::vector<std::string> TestHost::problems() const
+{
+    return problems_;
+}
+
+std::vector<std::string> TestHost::leakReport() const
+{
+    std::set<PF_Handle> held;
+    for (const HostParameter& parameter : parameters) {
+        if (parameter.def.param_type == PF_Param_ARBITRARY_DATA) {
+            held.insert(parameter.def.u.arb_d.dephault);
+            held.insert(parameter.def.u.arb_d.value);
+        }
+    }
+    std::vector<std::string> report;
+    for (PF_Handle handle : handles_) {
+        if (!held.count(handle))
+            report.push_back("a handle of " + std::to_string(handle->size) + " bytes nobody holds");
+        if (handle->locks != 0)
+            report.push_back("a handle still locked " + std::to_string(handle->locks) + " times");
+    }
+    return report;
+}
+
+std::vector<std::string> TestHost::validationMessages() const
+{
+    std::vector<std::string> found;
+    for (const EngineMessage& message : messages) {
+        if (message.title == "Vulkan" && message.text.rfind("Validation layer: ", 0) == 0)
+            found.push_back(message.text);
+    }
+    return found;
+}
+
+size_t TestHost::countMessages(int level, const std::string& title, const std::string& text, size_t from) const
+{
+    size_t count = 0;
+    for (size_t i = from; i < messages.size(); ++i) {
+        const EngineMessage& message = messages[i];
+        if (message.level == level && (title.empty() || message.title == title) && message.text == text)
+            ++count;
+    }
+    return count;
+}
+
+int TestHost::indexOf(const std::string& label) const
+{
+    for (size_t index = 1; index < parameters.size(); ++index) {
+        if (label == parameters[index].def.name)
+            return static_cast<int>(index);
+    }
+    return 0;
+}
+
+void TestHost::printLayout(std::ostream& out) const
+{
+    out << "host layout: " << parameters.size() << " parameters (num_params " << outData_.num_params << ")\n";
+    out << "  0 layer (the input layer)\n";
+    for (size_t index = 1; index < parameters.size(); ++index) {
+        const HostParameter& parameter = parameters[index];
+        const PF_ParamDef& def = parameter.def;
+        out << "  " << index << " " << parameterTypeText(def.param_type) << " \"" << def.name << "\" id "
+            << hex(static_cast<uint32_t>(def.uu.id)) << " flags " << def.flags;
+        if (def.ui_flags || def.ui_width || def.ui_height)
+            out << " ui " << def.ui_flags << " " << def.ui_width << "x" << def.ui_height;
+        switch (def.param_type) {
+        case PF_Param_SLIDER:
+            out << " value " << def.u.sd.value << " [" << def.u.sd.valid_min << ", " << def.u.sd.valid_max << "]";
+            break;
+        case PF_Param_FLOAT_SLIDER:
+            out << " value " << def.u.fs_d.value << " [" << def.u.fs_d.valid_min << ", " << def.u.fs_d.valid_max
+                << "]";
+            break;
+        case PF_Param_CHECKBOX: out << " value " << def.u.bd.value; break;
+        case PF_Param_COLOR:
+            out << " argb " << int(def.u.cd.value.alpha) << " " << int(def.u.cd.value.red) << " "
+                << int(def.u.cd.value.green) << " " << int(def.u.cd.value.blue);
+            break;
+        case PF_Param_POPUP:
+            out << " value " << def.u.pd.value << " of " << def.u.pd.num_choices << " \"" << parameter.choiceNames
+                << "\"";
+            break;
+        case PF_Param_POINT:
+            out << " at (" << def.u.td.x_value / 65536.0 << ", " << def.u.td.y_value / 65536.0 << ")";
+            break;
+        case PF_Param_ARBITRARY_DATA:
+            out << " default of " << handleSize(def.u.arb_d.dephault) << " bytes, refcon "
+                << hex(reinterpret_cast<uintptr_t>(def.u.arb_d.refconPV), 16);
+            break;
+        default: break;
+        }
+        out << "\n";
+    }
+}
+
+std::u16string utf16FromUtf8(const std::string& text)
+{
+    std::u16string out;
+    for (size_t i = 0; i < text.size();) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        char32_t code = byte;
+        int extra = 0;
+        if (byte >= 0xF0) {
+            code = byte & 0x07;
+            extra = 3;
+        } else if (byte >= 0xE0) {
+            code = byte & 0x0F;
+            extra = 2;
+        } else if (byte >= 0xC0) {
+            code = byte & 0x1F;
+            extra = 1;
+        }
+        for (int k = 1; k <= extra && i + k < text.size(); ++k)
+            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += 1 + extra;
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (code >> 10));
+            out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(code);
+        }
+    }
+    return out;
+}
+
+} // namespace testhost

@@ -1,0 +1,182 @@
+#pragma once
+// A compositing host of our own for the effect plug-in. It knows the plug-in
+// only through the host interface header: it hands out its callbacks and
+// suites, keeps the parameters the plug-in adds, owns every handle (malloc
+// blocks with lock counts), records every call and reads what the plug-in's
+// engine prints while it runs. It never links the engine.
+
+#include "plugin/HostInterface.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace testhost {
+
+struct PluginEntryPoints {
+    PF_EffectMainFunction effectMain = nullptr;
+    PF_PluginDataEntryFunction dataEntry = nullptr;
+    const PF_ResourceRecord* propertyList = nullptr;
+};
+
+struct RegistrationCall {
+    std::string name;
+    std::string matchName;
+    std::string category;
+    std::string entryPoint;
+    int32_t kind = 0;
+    int32_t apiMajor = 0;
+    int32_t apiMinor = 0;
+    int32_t reservedInfo = 0;
+    std::string supportUrl;
+};
+
+// A message of the engine, read back from its console line.
+struct EngineMessage {
+    int level = 0; // 1 Info, 2 Success, 3 Warning (popups too), 5 Error, 6 ErrorPopup
+    std::string title;
+    std::string text;
+};
+
+struct MessageBox {
+    std::string text;
+    std::string caption;
+    int kind = 0;
+};
+
+// A control as the host keeps it: the definition, and copies of the texts it
+// pointed at (they live only during add_param).
+struct HostParameter {
+    PF_ParamDef def{};
+    std::string choiceNames;  // popups
+    std::string checkboxText; // checkboxes
+};
+
+// What the host is and offers; scripts and tests change it before a command.
+struct HostConfig {
+    std::string hostName = "After Effects";
+    std::string hostVersion = "24.0x1";
+    int32_t applId = PF_APPL_ID_AFTER_EFFECTS;
+    int16_t apiMajor = 13;
+    int16_t apiMinor = 28;
+    // The plug-in path handed out as UTF-16; empty optional: the loaded file.
+    std::optional<std::u16string> pluginPath;
+    bool pluginPathFails = false;
+    std::set<std::string> missingSuites;
+    int failAddParamCall = 0; // the n-th add_param call (from 1) fails
+    bool failRegisterUi = false;
+    bool failSprintf = false;
+    PF_Err hostError = 7; // what a failing host call answers
+};
+
+class TestHost {
+public:
+    // The host calls back into itself through plain functions: one host at a
+    // time.
+    TestHost(PluginEntryPoints plugin, std::filesystem::path pluginFile, std::ostream& log);
+    ~TestHost();
+    TestHost(const TestHost&) = delete;
+    TestHost& operator=(const TestHost&) = delete;
+
+    HostConfig config;
+
+    // The host's scan: PluginDataEntryFunction2.
+    PF_Err registerPlugin();
+    // One command with fresh out data; params and extra as given.
+    PF_Err sendCommand(PF_Cmd cmd, void* extra = nullptr, PF_ParamDef** params = nullptr);
+    PF_Err about() { return sendCommand(PF_Cmd_ABOUT); }
+    PF_Err globalSetup() { return sendCommand(PF_Cmd_GLOBAL_SETUP); }
+    // Forgets the previous layout, sends PF_Cmd_PARAMS_SETUP and gives every
+    // arbitrary-data control a value copied from its default by the plug-in;
+    // outData() keeps what the parameter set-up answered.
+    PF_Err paramsSetup();
+
+    // The arbitrary-data callback with the refcon of the control at index
+    // (or the given one).
+    PF_Err copyHandle(int index, PF_Handle source, PF_Handle* destination, void* refcon = nullptr);
+    PF_Err flatSize(int index, PF_Handle handle, uint64_t* size, void* refcon = nullptr);
+    PF_Err flatten(int index, PF_Handle handle, uint64_t bufferSize, void* buffer, void* refcon = nullptr);
+    PF_Err unflatten(int index, uint64_t size, const void* bytes, PF_Handle* destination, void* refcon = nullptr);
+    PF_Err compareHandles(int index, PF_Handle a, PF_Handle b, int32_t* result, void* refcon = nullptr);
+    PF_Err disposeHandle(int index, PF_Handle handle, void* refcon = nullptr);
+    PF_Err arbitrary(PF_ArbParamsExtra& extra) { return sendCommand(PF_Cmd_ARBITRARY_CALLBACK, &extra); }
+
+    // A "project": every arbitrary-data value flattened into a file, and
+    // restored by unflattening them into new values.
+    bool saveProject(const std::filesystem::path& file);
+    bool restoreProject(const std::filesystem::path& file);
+
+    // Handles of the host's own.
+    PF_Handle newHandle(const std::string& bytes, bool lockable = true);
+    std::string handleBytes(PF_Handle handle) const;
+    uint64_t handleSize(PF_Handle handle) const;
+    int lockCalls(PF_Handle handle) const;
+    size_t liveHandles() const;
+    // Replaces the value of an arbitrary-data control, disposing the old one
+    // through the plug-in.
+    void setArbitraryValue(int index, PF_Handle handle);
+
+    // Problems the host saw: unbalanced locks and suites, bad handles, a
+    // return message longer than 255 bytes, handles left at the end.
+    std::vector<std::string> problems() const;
+    std::vector<std::string> leakReport() const;
+
+    std::vector<std::string> validationMessages() const;
+    // Engine messages since the given count whose level, title and text match
+    // (an empty title matches any).
+    size_t countMessages(int level, const std::string& title, const std::string& text, size_t from = 0) const;
+
+    void printLayout(std::ostream& out) const;
+
+    // The in data of a command, for calling the plug-in's functions directly.
+    PF_InData inData();
+    // The index of the first control with that label, or 0.
+    int indexOf(const std::string& label) const;
+
+    const PluginEntryPoints& plugin() const { return plugin_; }
+    const std::filesystem::path& pluginFile() const { return pluginFile_; }
+    const PF_OutData& outData() const { return outData_; }
+    std::string returnMessage() const { return outData_.return_msg; }
+    const std::vector<std::string>& returnMessageFormats() const { return sprintfFormats_; }
+
+    std::vector<RegistrationCall> registrations;
+    std::vector<HostParameter> parameters; // by host index from 1; [0] is the input layer
+    std::vector<PF_CustomUIInfo> customUi;
+    int addParamCalls = 0;
+    std::vector<EngineMessage> messages;
+    std::vector<MessageBox> boxes;
+    std::vector<std::string> windowCalls;
+
+private:
+    friend struct HostCallbacks;
+
+    PF_HandleBlock* findHandle(PF_Handle handle) const;
+    void disposeOwned(PF_Handle handle);
+    void problem(const std::string& text);
+    void readEngineOutput(const std::string& output);
+    template <class Call>
+    auto capture(const char* what, Call call);
+    void forgetParameters();
+    std::vector<PF_ParamDef*> parameterPointers();
+    PF_Err arbitraryFor(int index, int32_t which, void* refcon, PF_ArbParamsExtra& extra);
+
+    PluginEntryPoints plugin_;
+    std::filesystem::path pluginFile_;
+    std::ostream& log_;
+    PF_OutData outData_{};
+    std::set<PF_Handle> handles_;
+    int checkedOut_ = 0;
+    std::map<std::string, int> acquiredSuites_;
+    std::vector<std::string> problems_;
+    std::vector<std::string> sprintfFormats_;
+};
+
+// The loaded file's own path, as UTF-16 the way a host hands it over.
+std::u16string utf16FromUtf8(const std::string& text);
+
+} // namespace testhost
