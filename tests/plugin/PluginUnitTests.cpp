@@ -6,6 +6,7 @@
 
 #include "core/Messages.h"
 #include "core/Paths.h"
+#include "core/WindowHost.h"
 #include "parameters/ParameterManagers.h"
 #include "persistence/GhostJson.h"
 #include "plugin/CommandDispatch.h"
@@ -261,6 +262,25 @@ TEST_F(InProcessHost, IndexLookupsOfMissingNamesLeaveTheMapUnchanged)
     EXPECT_EQ(out.return_msg[0], '\0');
 }
 
+TEST_F(InProcessHost, WindowCallsAndMessageBoxesGoToTheHostsWindowSuite)
+{
+    host.about(); // the first command connects the host
+    setWindowOwner(11, 12);
+    enableWindow(12, false);
+    setForegroundWindow(12);
+    enableWindow(12, true);
+    sendMessage(ErrorPopup, "Window suite test", "A box for the host");
+    EXPECT_EQ(host.windowCalls, (std::vector<std::string>{"owner 11 of 12", "disable 12", "raise 12", "enable 12"}));
+    ASSERT_FALSE(host.boxes.empty());
+    EXPECT_EQ(host.boxes.back().text, "A box for the host");
+    EXPECT_EQ(host.boxes.back().kind, 2);
+
+    // A host without the suite: the engine's own behaviour, nothing recorded.
+    host.config.missingSuites = {"Glimmerdrome Host Window Suite"};
+    enableWindow(12, false);
+    EXPECT_EQ(host.windowCalls.size(), 4u);
+}
+
 class GhostGroupInHost : public InProcessHost {
 protected:
     void SetUp() override
@@ -333,6 +353,9 @@ TEST_F(GhostGroupInHost, ABrokenTextKeepsTheGroupAndIsListedOncePerChange)
         {std::string("not json") + '\0', true}, // after a good read
         {std::string(), true},                 // empty
         {std::string(), false},
+        {"{\"Group Na", true},                  // cut short
+        {std::string(1 << 20, 'g') + '\0', true}, // large
+        {std::string(1 << 20, 'g') + '\0', false},
     };
     for (const Step& step : steps) {
         setHostText(step.hostBytes);
@@ -340,12 +363,13 @@ TEST_F(GhostGroupInHost, ABrokenTextKeepsTheGroupAndIsListedOncePerChange)
         EXPECT_EQ(read(), PF_Err_NONE);
         bool broken = step.hostBytes.rfind(good, 0) != 0;
         EXPECT_EQ(engineText(), good) << "the group stays";
-        EXPECT_EQ(out.return_msg, broken ? brokenGroupText : std::string()) << step.hostBytes;
+        std::string shown = step.hostBytes.substr(0, 40);
+        EXPECT_EQ(out.return_msg, broken ? brokenGroupText : std::string()) << shown;
         if (step.listGrows) {
-            EXPECT_GE(messageCount(), before + 2) << "the Warning and the parser's own report: " << step.hostBytes;
+            EXPECT_GE(messageCount(), before + 2) << "the Warning and the parser's own report: " << shown;
             EXPECT_TRUE(getMessages().back()->getText() == brokenGroupText);
         } else {
-            EXPECT_EQ(messageCount(), before) << step.hostBytes;
+            EXPECT_EQ(messageCount(), before) << shown;
         }
     }
 }
@@ -387,6 +411,18 @@ TEST_F(GhostGroupInHost, AnUnreadableValueKeepsTheGroup)
             EXPECT_EQ(messageCount(), before + (round == 0 && !lockable ? 1 : 0)) << lockable << round;
         }
     }
+}
+
+TEST_F(GhostGroupInHost, WithoutTheHandleSuiteTheReadFailsAndSaysWhy)
+{
+    std::string good = engineText();
+    host.config.missingSuites = {"PF Handle Suite"};
+    size_t before = messageCount();
+    EXPECT_NE(read(), PF_Err_NONE);
+    EXPECT_EQ(engineText(), good);
+    EXPECT_STREQ(out.return_msg, "Handle Suite 2 is not available...");
+    EXPECT_EQ(messageCount(), before + 1);
+    EXPECT_EQ(host.problems(), std::vector<std::string>{}) << "the parameter is checked in again";
 }
 
 TEST_F(GhostGroupInHost, WritingResizesTheHostValue)

@@ -32,6 +32,11 @@ std::string hex(uint64_t value, int width = 8)
     return out.str();
 }
 
+std::string handleName(PF_Handle handle)
+{
+    return handle ? hex(reinterpret_cast<uintptr_t>(handle), 12) : "null";
+}
+
 std::string fourCharText(int32_t code)
 {
     std::string text;
@@ -109,12 +114,14 @@ struct HostCallbacks {
             return host().config.hostError;
         }
         ++host().acquiredSuites_[key];
+        log("acquire suite \"" + key + "\"");
         return PF_Err_NONE;
     }
 
     static PF_Err releaseSuite(const char* name, int32_t version)
     {
         std::string key = std::string(name ? name : "") + " " + std::to_string(version);
+        log("release suite \"" + key + "\"");
         if (--host().acquiredSuites_[key] < 0)
             host().problem("suite released more often than acquired: " + key);
         return PF_Err_NONE;
@@ -139,6 +146,7 @@ struct HostCallbacks {
         // Garbage, as a host gives it: nothing may rely on zeros.
         std::memset(handle->data, 0xAB, size);
         host().handles_.insert(handle);
+        log("new handle of " + std::to_string(size) + " bytes: " + handleName(handle));
         return handle;
     }
 
@@ -150,6 +158,7 @@ struct HostCallbacks {
             return nullptr;
         }
         ++block->lockCalls;
+        log("lock " + handleName(handle) + (block->lockable ? "" : ": refused"));
         if (!block->lockable)
             return nullptr;
         ++block->locks;
@@ -159,6 +168,7 @@ struct HostCallbacks {
     static void unlockHandle(PF_Handle handle)
     {
         PF_HandleBlock* block = host().findHandle(handle);
+        log("unlock " + handleName(handle));
         if (!block)
             host().problem("unlock of an unknown handle");
         else if (--block->locks < 0)
@@ -172,6 +182,7 @@ struct HostCallbacks {
             host().problem("dispose of an unknown handle");
             return;
         }
+        log("dispose " + handleName(handle));
         if (block->locks != 0)
             host().problem("handle disposed while locked");
         host().disposeOwned(handle);
@@ -184,11 +195,13 @@ struct HostCallbacks {
             host().problem("size of an unknown handle");
             return 0;
         }
+        log("size of " + handleName(handle) + ": " + std::to_string(block->size));
         return block->size;
     }
 
     static PF_Err resizeHandle(uint64_t size, PF_Handle* handle)
     {
+        log("resize " + handleName(handle ? *handle : nullptr) + " to " + std::to_string(size) + " bytes");
         if (!handle)
             return host().config.hostError;
         if (!*handle) {
@@ -212,21 +225,25 @@ struct HostCallbacks {
     static PF_Err setOwner(uintptr_t owner, uintptr_t window)
     {
         host().windowCalls.push_back("owner " + std::to_string(owner) + " of " + std::to_string(window));
+        log(host().windowCalls.back());
         return PF_Err_NONE;
     }
     static PF_Err enableWindow(uintptr_t window, PF_Boolean enable)
     {
         host().windowCalls.push_back((enable ? "enable " : "disable ") + std::to_string(window));
+        log(host().windowCalls.back());
         return PF_Err_NONE;
     }
     static PF_Err setForegroundWindow(uintptr_t window)
     {
         host().windowCalls.push_back("raise " + std::to_string(window));
+        log(host().windowCalls.back());
         return PF_Err_NONE;
     }
     static PF_Err setDarkTitleBar(uintptr_t window, PF_Boolean dark)
     {
         host().windowCalls.push_back((dark ? "dark title bar " : "light title bar ") + std::to_string(window));
+        log(host().windowCalls.back());
         return PF_Err_NONE;
     }
     static PF_Err showMessageBox(const char* text, const char* caption, int32_t kind)
@@ -240,6 +257,8 @@ struct HostCallbacks {
     static int returnMessage(char* buffer, const char* format, ...)
     {
         host().sprintfFormats_.push_back(format ? format : "");
+        log("return message with the format \"" + std::string(format ? format : "") + "\"" +
+            (host().config.failSprintf ? ": refused" : ""));
         if (host().config.failSprintf || !format)
             return -1;
         va_list arguments;
@@ -305,6 +324,7 @@ struct HostCallbacks {
 
     static PF_Err checkinParam(PF_ProgPtr, PF_ParamDef*)
     {
+        log("checkin parameter");
         if (--host().checkedOut_ < 0)
             host().problem("parameter checked in more often than out");
         return PF_Err_NONE;
@@ -318,6 +338,7 @@ struct HostCallbacks {
             log("add_param " + std::to_string(h.addParamCalls) + ": refused");
             return h.config.hostError;
         }
+        log("add_param " + std::to_string(h.addParamCalls) + ": \"" + def->name + "\"");
         if (index != -1)
             h.problem("add_param at index " + std::to_string(index));
         HostParameter parameter;
@@ -344,6 +365,7 @@ struct HostCallbacks {
             return host().config.hostError;
         }
         host().customUi.push_back(*info);
+        log("register_ui");
         return PF_Err_NONE;
     }
 
