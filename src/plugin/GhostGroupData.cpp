@@ -110,142 +110,142 @@ std::optional<std::string> readHandleText(const PF_HandleSuite2& handles, PF_Han
 }
 
 // ---------------------------------------------------------------------------
-// The arbitrary-data callbacks
+// The arbitrary-data callbacks that work on handles
 
-PF_Err copyHandle(PF_InData* in_data, PF_OutData* out_data, PF_Handle source, PF_Handle* destination)
-{
-    auto report = [&](const char* what) {
-        showHostMessage(in_data, out_data, Error, std::string("Glimmerdrome Copy handle: ") + what);
+struct HandleCall {
+    PF_InData* in_data;
+    PF_OutData* out_data;
+    const PF_HandleSuite2& handles;
+
+    PF_Err report(const char* operation, const char* what) const
+    {
+        showHostMessage(in_data, out_data, Error, std::string("Glimmerdrome ") + operation + " handle: " + what);
         return PF_Err_OUT_OF_MEMORY;
-    };
+    }
+};
+
+PF_Err copyHandle(const HandleCall& call, PF_Handle source, PF_Handle* destination)
+{
     if (!source)
-        return report("Source Handle is null.");
+        return call.report("Copy", "Source Handle is null.");
     if (!destination)
         return PF_Err_BAD_CALLBACK_PARAM;
-    HandleSuite suite(in_data);
-    const PF_HandleSuite2* handles = suite.get();
-    if (!handles) {
-        showHostMessage(in_data, out_data, Error, missingHandleSuite);
-        return suite.error();
-    }
-    uint64_t size = handles->host_get_handle_size(source);
-    *destination = handles->host_new_handle(size);
+    const PF_HandleSuite2& handles = call.handles;
+    uint64_t size = handles.host_get_handle_size(source);
+    *destination = handles.host_new_handle(size);
     if (!*destination)
-        return report("Destination Handle is null.");
-    void* from = handles->host_lock_handle(source);
+        return call.report("Copy", "Destination Handle is null.");
+    void* from = handles.host_lock_handle(source);
     if (!from)
-        return report("Source Data is null.");
-    void* to = handles->host_lock_handle(*destination);
+        return call.report("Copy", "Source Data is null.");
+    void* to = handles.host_lock_handle(*destination);
     if (!to) {
-        handles->host_unlock_handle(source);
-        return report("Destination Data is null.");
+        handles.host_unlock_handle(source);
+        return call.report("Copy", "Destination Data is null.");
     }
     std::memcpy(to, from, size);
-    handles->host_unlock_handle(source);
-    handles->host_unlock_handle(*destination);
+    handles.host_unlock_handle(source);
+    handles.host_unlock_handle(*destination);
     return PF_Err_NONE;
 }
 
-PF_Err flatSize(PF_InData* in_data, PF_OutData* out_data, PF_Handle handle, uint64_t* size)
+PF_Err flatSize(const HandleCall& call, PF_Handle handle, uint64_t* size)
 {
     if (!size)
         return PF_Err_BAD_CALLBACK_PARAM;
-    HandleSuite suite(in_data);
-    const PF_HandleSuite2* handles = suite.get();
-    if (!handles) {
-        showHostMessage(in_data, out_data, Error, missingHandleSuite);
-        return suite.error();
-    }
-    *size = handle ? handles->host_get_handle_size(handle) : 0;
+    *size = handle ? call.handles.host_get_handle_size(handle) : 0;
     return PF_Err_NONE;
 }
 
-PF_Err flatten(PF_InData* in_data, PF_OutData* out_data, PF_Handle handle, uint64_t bufferSize, void* buffer)
+PF_Err flatten(const HandleCall& call, PF_Handle handle, uint64_t bufferSize, void* buffer)
 {
-    auto report = [&](const char* what) {
-        showHostMessage(in_data, out_data, Error, std::string("Glimmerdrome Flatten handle: ") + what);
-        return PF_Err_OUT_OF_MEMORY;
-    };
-    HandleSuite suite(in_data);
-    const PF_HandleSuite2* handles = suite.get();
-    if (!handles) {
-        showHostMessage(in_data, out_data, Error, missingHandleSuite);
-        return suite.error();
-    }
-    void* data = handle ? handles->host_lock_handle(handle) : nullptr;
+    const PF_HandleSuite2& handles = call.handles;
+    void* data = handle ? handles.host_lock_handle(handle) : nullptr;
     if (!data)
-        return report("Source Data is null.");
-    uint64_t size = handles->host_get_handle_size(handle);
+        return call.report("Flatten", "Source Data is null.");
+    uint64_t size = handles.host_get_handle_size(handle);
     // A partial copy would store a cut group in the project without a word.
     if (size > bufferSize || (size > 0 && !buffer)) {
-        handles->host_unlock_handle(handle);
-        return report("The buffer is smaller than the data.");
+        handles.host_unlock_handle(handle);
+        return call.report("Flatten", "The buffer is smaller than the data.");
     }
     std::memcpy(buffer, data, size);
-    handles->host_unlock_handle(handle);
+    handles.host_unlock_handle(handle);
     return PF_Err_NONE;
 }
 
-PF_Err unflatten(PF_InData* in_data, PF_OutData* out_data, uint64_t bufferSize, const void* buffer,
-                 PF_Handle* destination)
+PF_Err unflatten(const HandleCall& call, uint64_t bufferSize, const void* buffer, PF_Handle* destination)
 {
-    auto report = [&](const char* what) {
-        showHostMessage(in_data, out_data, Error, std::string("Glimmerdrome Unflatten handle: ") + what);
-        return PF_Err_OUT_OF_MEMORY;
-    };
     if (!destination)
         return PF_Err_BAD_CALLBACK_PARAM;
-    HandleSuite suite(in_data);
-    const PF_HandleSuite2* handles = suite.get();
-    if (!handles) {
-        showHostMessage(in_data, out_data, Error, missingHandleSuite);
-        return suite.error();
-    }
     if (bufferSize > 0 && !buffer)
-        return report("Source Data is null.");
-    *destination = handles->host_new_handle(bufferSize);
+        return call.report("Unflatten", "Source Data is null.");
+    const PF_HandleSuite2& handles = call.handles;
+    *destination = handles.host_new_handle(bufferSize);
     if (!*destination)
-        return report("Destination Handle is null.");
-    void* data = handles->host_lock_handle(*destination);
+        return call.report("Unflatten", "Destination Handle is null.");
+    void* data = handles.host_lock_handle(*destination);
     if (!data)
-        return report("Destination Data is null.");
+        return call.report("Unflatten", "Destination Data is null.");
     std::memcpy(data, buffer, bufferSize);
-    handles->host_unlock_handle(*destination);
+    handles.host_unlock_handle(*destination);
     return PF_Err_NONE;
 }
 
-PF_Err compare(PF_InData* in_data, PF_OutData* out_data, PF_Handle a, PF_Handle b, int32_t* result)
+PF_Err compare(const HandleCall& call, PF_Handle a, PF_Handle b, int32_t* result)
 {
     if (!result)
         return PF_Err_BAD_CALLBACK_PARAM;
-    HandleSuite suite(in_data);
-    const PF_HandleSuite2* handles = suite.get();
-    if (!handles) {
-        showHostMessage(in_data, out_data, Error, missingHandleSuite);
-        return suite.error();
-    }
+    const PF_HandleSuite2& handles = call.handles;
     *result = PF_ArbCompare_EQUAL;
-    uint64_t sizeA = a ? handles->host_get_handle_size(a) : 0;
-    uint64_t sizeB = b ? handles->host_get_handle_size(b) : 0;
+    uint64_t sizeA = a ? handles.host_get_handle_size(a) : 0;
+    uint64_t sizeB = b ? handles.host_get_handle_size(b) : 0;
     if (sizeA != sizeB) {
         *result = PF_ArbCompare_NOT_EQUAL;
         return PF_Err_NONE;
     }
-    void* dataA = a ? handles->host_lock_handle(a) : nullptr;
-    void* dataB = b ? handles->host_lock_handle(b) : nullptr;
+    void* dataA = a ? handles.host_lock_handle(a) : nullptr;
+    void* dataB = b ? handles.host_lock_handle(b) : nullptr;
     if (!dataA || !dataB) {
         if (dataA)
-            handles->host_unlock_handle(a);
+            handles.host_unlock_handle(a);
         if (dataB)
-            handles->host_unlock_handle(b);
-        showHostMessage(in_data, out_data, Error, "Glimmerdrome Compare handle: A or B Data is null.");
-        return PF_Err_OUT_OF_MEMORY;
+            handles.host_unlock_handle(b);
+        return call.report("Compare", "A or B Data is null.");
     }
     if (std::memcmp(dataA, dataB, sizeA) != 0)
         *result = PF_ArbCompare_NOT_EQUAL;
-    handles->host_unlock_handle(a);
-    handles->host_unlock_handle(b);
+    handles.host_unlock_handle(a);
+    handles.host_unlock_handle(b);
     return PF_Err_NONE;
+}
+
+// Copy, flat size, flatten, unflatten and compare: only for our own data,
+// each with the handle suite held for the call.
+PF_Err handleCase(PF_InData* in_data, PF_OutData* out_data, PF_ArbParamsExtra& extra)
+{
+    auto& u = extra.u;
+    // Every record of the union starts with the refcon.
+    if (u.copy_func.refconPV != refconTag())
+        return PF_Err_NONE;
+    HandleSuite suite(in_data);
+    const PF_HandleSuite2* handles = suite.get();
+    if (!handles) {
+        showHostMessage(in_data, out_data, Error, missingHandleSuite);
+        return suite.error();
+    }
+    HandleCall call{in_data, out_data, *handles};
+    switch (extra.which_function) {
+    case PF_Arbitrary_COPY_FUNC: return copyHandle(call, u.copy_func.src_arbH, u.copy_func.dst_arbPH);
+    case PF_Arbitrary_FLAT_SIZE_FUNC: return flatSize(call, u.flat_size_func.arbH, u.flat_size_func.flat_data_sizePLu);
+    case PF_Arbitrary_FLATTEN_FUNC:
+        return flatten(call, u.flatten_func.arbH, u.flatten_func.buf_sizeLu, u.flatten_func.flat_dataPV);
+    case PF_Arbitrary_UNFLATTEN_FUNC:
+        return unflatten(call, u.unflatten_func.buf_sizeLu, u.unflatten_func.flat_dataPV, u.unflatten_func.arbPH);
+    case PF_Arbitrary_COMPARE_FUNC:
+        return compare(call, u.compare_func.a_arbH, u.compare_func.b_arbH, u.compare_func.compareP);
+    default: return PF_Err_NONE;
+    }
 }
 
 PF_Err notImplemented(PF_InData* in_data, PF_OutData* out_data, const char* selector)
@@ -303,38 +303,23 @@ PF_Err arbitraryCallback(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[
 {
     if (!extra)
         return PF_Err_BAD_CALLBACK_PARAM;
-    auto& u = extra->u;
     switch (extra->which_function) {
     case PF_Arbitrary_NEW_FUNC: return notImplemented(in_data, out_data, "PF_Arbitrary_NEW_FUNC");
-    case PF_Arbitrary_DISPOSE_FUNC:
-        if (u.dispose_func.refconPV != refconTag() || !u.dispose_func.arbH)
+    case PF_Arbitrary_DISPOSE_FUNC: {
+        auto& dispose = extra->u.dispose_func;
+        if (dispose.refconPV != refconTag() || !dispose.arbH)
             return PF_Err_NONE;
         if (!in_data || !in_data->utils || !in_data->utils->host_dispose_handle)
             return PF_Err_BAD_CALLBACK_PARAM;
-        in_data->utils->host_dispose_handle(u.dispose_func.arbH);
+        in_data->utils->host_dispose_handle(dispose.arbH);
         return PF_Err_NONE;
+    }
     case PF_Arbitrary_COPY_FUNC:
-        if (u.copy_func.refconPV != refconTag())
-            return PF_Err_NONE;
-        return copyHandle(in_data, out_data, u.copy_func.src_arbH, u.copy_func.dst_arbPH);
     case PF_Arbitrary_FLAT_SIZE_FUNC:
-        if (u.flat_size_func.refconPV != refconTag())
-            return PF_Err_NONE;
-        return flatSize(in_data, out_data, u.flat_size_func.arbH, u.flat_size_func.flat_data_sizePLu);
     case PF_Arbitrary_FLATTEN_FUNC:
-        if (u.flatten_func.refconPV != refconTag())
-            return PF_Err_NONE;
-        return flatten(in_data, out_data, u.flatten_func.arbH, u.flatten_func.buf_sizeLu, u.flatten_func.flat_dataPV);
     case PF_Arbitrary_UNFLATTEN_FUNC:
-        if (u.unflatten_func.refconPV != refconTag())
-            return PF_Err_NONE;
-        return unflatten(in_data, out_data, u.unflatten_func.buf_sizeLu, u.unflatten_func.flat_dataPV,
-                         u.unflatten_func.arbPH);
+    case PF_Arbitrary_COMPARE_FUNC: return handleCase(in_data, out_data, *extra);
     case PF_Arbitrary_INTERP_FUNC: return notImplemented(in_data, out_data, "PF_Arbitrary_INTERP_FUNC");
-    case PF_Arbitrary_COMPARE_FUNC:
-        if (u.compare_func.refconPV != refconTag())
-            return PF_Err_NONE;
-        return compare(in_data, out_data, u.compare_func.a_arbH, u.compare_func.b_arbH, u.compare_func.compareP);
     case PF_Arbitrary_PRINT_SIZE_FUNC: return notImplemented(in_data, out_data, "PF_Arbitrary_PRINT_SIZE_FUNC");
     case PF_Arbitrary_PRINT_FUNC: return notImplemented(in_data, out_data, "PF_Arbitrary_PRINT_FUNC");
     case PF_Arbitrary_SCAN_FUNC: return notImplemented(in_data, out_data, "PF_Arbitrary_SCAN_FUNC");
