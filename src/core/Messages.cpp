@@ -225,6 +225,9 @@ void setMessageBoxSink(MessageBoxSink sink)
 
 void showMessageBox(std::string text, std::string caption, int kind)
 {
+    // The owner lookup may itself report (and so re-enter here); no lock is
+    // held across it.
+    bool owned = nativeWindowHandle() != 0;
     MessageBoxSink sink;
     {
         MessageList& list = messageList();
@@ -234,13 +237,11 @@ void showMessageBox(std::string text, std::string caption, int kind)
     if (sink)
         sink(text, caption, kind);
     else
-        showDefaultMessageBox(text, caption, kind);
+        defaultMessageBox(text, caption, kind, owned ? getAppState().window : nullptr);
 }
 
 void showDefaultMessageBox(const std::string& text, const std::string& caption, int kind)
 {
-    // The owner lookup may itself report (and so re-enter showMessageBox);
-    // no lock is held across it.
     bool owned = nativeWindowHandle() != 0;
     defaultMessageBox(text, caption, kind, owned ? getAppState().window : nullptr);
 }

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <cstdlib>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -64,6 +65,9 @@ Session& session()
 {
     static Session* made = [] {
         auto* s = new Session;
+        // Synchronisation validation finds the barriers lavapipe's in-order
+        // execution hides; the loader reads this when the engine starts.
+        setenv("VK_LAYER_ENABLES", "VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT", 0);
         s->root = testhost::makeTestRoot("Glimmerdr\xC3\xB6me \xE2\x9C\xA6 \xF0\x9D\x84\x9E root");
         s->host = openHost(s->root);
         if (!s->host)
