@@ -28,6 +28,8 @@ public:
     // Chooses the format by the file's extension: .png, .jpg or .hdr.
     void save(const std::filesystem::path& path, int jpegQuality = 92) const;
     void savePng(const std::filesystem::path& path) const;
+    // The PNG file's bytes, for writers that compare before they write.
+    std::vector<unsigned char> pngBytes() const;
     void saveJpg(const std::filesystem::path& path, int quality) const;
     void saveHdr(const std::filesystem::path& path) const;
 

@@ -90,6 +90,20 @@ void Image::savePng(const std::filesystem::path& path) const
         throw std::runtime_error("cannot write " + path.string());
 }
 
+std::vector<unsigned char> Image::pngBytes() const
+{
+    std::vector<unsigned char> bytes = toBytes();
+    std::vector<unsigned char> file;
+    auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<unsigned char>*>(context);
+        out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+    };
+    if (!stbi_write_png_to_func(append, &file, imageWidth, imageHeight, imageChannels, bytes.data(),
+                                imageWidth * imageChannels))
+        throw std::runtime_error("cannot encode a PNG image");
+    return file;
+}
+
 void Image::saveJpg(const std::filesystem::path& path, int quality) const
 {
     std::vector<unsigned char> bytes = toBytes();

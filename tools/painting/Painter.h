@@ -36,6 +36,10 @@ public:
     void polyline(const std::vector<Point>& points, float width, const Colour& colour, Blend blend, float taper = 0.0f);
     // A filled axis-aligned rectangle, antialiased at fractional edges.
     void rectangle(float x0, float y0, float x1, float y1, const Colour& colour, Blend blend);
+    // A filled outline of closed contours under the non-zero winding rule, so
+    // a contour running against the outer one cuts a hole (as font outlines
+    // do). Coverage is exact across a row and sampled 16 times down it.
+    void polygon(const std::vector<std::vector<Point>>& contours, const Colour& colour, Blend blend);
 
     void apply(int x, int y, float coverage, const Colour& colour, Blend blend);
 

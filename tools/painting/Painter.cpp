@@ -200,3 +200,90 @@ void Painter::rectangle(float x0, float y0, float x1, float y1, const Colour& co
         }
     }
 }
+
+void Painter::polygon(const std::vector<std::vector<Point>>& contours, const Colour& colour, Blend blend)
+{
+    struct Edge {
+        Point top;
+        Point bottom;
+        int direction;
+    };
+    std::vector<Edge> edges;
+    float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
+    for (const std::vector<Point>& contour : contours) {
+        for (size_t i = 0; i < contour.size(); ++i) {
+            Point a = contour[i];
+            Point b = contour[(i + 1) % contour.size()];
+            minX = std::min(minX, a.x);
+            maxX = std::max(maxX, a.x);
+            minY = std::min(minY, a.y);
+            maxY = std::max(maxY, a.y);
+            if (a.y == b.y)
+                continue;
+            edges.push_back(a.y < b.y ? Edge{a, b, 1} : Edge{b, a, -1});
+        }
+    }
+    if (edges.empty())
+        return;
+    int x0 = std::max(static_cast<int>(std::floor(minX)), 0);
+    int x1 = std::min(static_cast<int>(std::ceil(maxX)), target.width() - 1);
+    int y0 = std::max(static_cast<int>(std::floor(minY)), 0);
+    int y1 = std::min(static_cast<int>(std::ceil(maxY)), target.height() - 1);
+    if (x1 < x0 || y1 < y0)
+        return;
+
+    constexpr int subRows = 16;
+    std::vector<float> row(static_cast<size_t>(x1 - x0 + 2), 0.0f);
+    // Adds the covered length of [a, b) to the pixels it crosses.
+    auto addSpan = [&](float a, float b) {
+        a = std::clamp(a, static_cast<float>(x0), static_cast<float>(x1 + 1));
+        b = std::clamp(b, static_cast<float>(x0), static_cast<float>(x1 + 1));
+        if (b <= a)
+            return;
+        int ia = static_cast<int>(std::floor(a));
+        int ib = static_cast<int>(std::floor(b));
+        if (ia == ib) {
+            row[static_cast<size_t>(ia - x0)] += b - a;
+            return;
+        }
+        row[static_cast<size_t>(ia - x0)] += static_cast<float>(ia + 1) - a;
+        for (int i = ia + 1; i < ib; ++i)
+            row[static_cast<size_t>(i - x0)] += 1.0f;
+        row[static_cast<size_t>(ib - x0)] += b - static_cast<float>(ib);
+    };
+
+    std::vector<const Edge*> active;
+    std::vector<std::pair<float, int>> crossings;
+    for (int y = y0; y <= y1; ++y) {
+        std::fill(row.begin(), row.end(), 0.0f);
+        active.clear();
+        for (const Edge& edge : edges)
+            if (edge.top.y < static_cast<float>(y + 1) && edge.bottom.y > static_cast<float>(y))
+                active.push_back(&edge);
+        if (active.empty())
+            continue;
+        for (int s = 0; s < subRows; ++s) {
+            float sy = static_cast<float>(y) + (static_cast<float>(s) + 0.5f) / subRows;
+            crossings.clear();
+            for (const Edge* edge : active) {
+                if (sy < edge->top.y || sy >= edge->bottom.y)
+                    continue;
+                float t = (sy - edge->top.y) / (edge->bottom.y - edge->top.y);
+                crossings.push_back({edge->top.x + t * (edge->bottom.x - edge->top.x), edge->direction});
+            }
+            std::sort(crossings.begin(), crossings.end());
+            int winding = 0;
+            float start = 0.0f;
+            for (const auto& [x, direction] : crossings) {
+                int before = winding;
+                winding += direction;
+                if (before == 0 && winding != 0)
+                    start = x;
+                else if (before != 0 && winding == 0)
+                    addSpan(start, x);
+            }
+        }
+        for (int x = x0; x <= x1; ++x)
+            apply(x, y, std::min(row[static_cast<size_t>(x - x0)] / subRows, 1.0f), colour, blend);
+    }
+}
