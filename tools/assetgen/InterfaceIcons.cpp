@@ -2,6 +2,7 @@
 // grid of 128 units whatever their pixel size, with strokes of about 12
 // units so that they still read at 16 pixels; the "off" twin of a toggle is
 // the same drawing in dark grey.
+#include <array>
 #include <cmath>
 
 #include "Pictures.h"
@@ -588,19 +589,22 @@ std::vector<PictureRecipe> interfaceElementRecipes(const Font& font)
     pair(r, "lettersOnIcon", "lettersOffIcon", 128, drawEnvelope);
     r.push_back(single("linkedIcon", 128, [](Mask& mask) { drawChain(mask, true); }));
     r.push_back(single("unlinkedIcon", 128, [](Mask& mask) { drawChain(mask, false); }));
-    r.push_back(layered("dispersionOnIcon", 128, 128, [](Picture& picture, float unit) {
-        const Rgba bands[] = {{0.93f, 0.25f, 0.25f}, {1.0f, 0.58f, 0.16f}, {1.0f, 0.88f, 0.22f},
-                              {0.35f, 0.80f, 0.35f}, {0.25f, 0.55f, 0.95f}, {0.58f, 0.36f, 0.90f}};
-        for (int i = 0; i < 6; ++i) {
-            Mask band(128, 128, unit);
-            band.stroke(arc({64, 94}, 58.0f - 7.2f * static_cast<float>(i), 180, 360), 7.6f);
-            picture.paint(band, bands[i]);
-        }
-    }));
-    r.push_back(single("dispersionOffIcon", 128, [](Mask& mask) {
-        for (int i = 0; i < 6; ++i)
-            mask.stroke(arc({64, 94}, 58.0f - 7.2f * static_cast<float>(i), 180, 360), 5.0f);
-    }, palette::offGrey));
+    // The rainbow's bands; off, the same bands in two dark greys by turns.
+    auto rainbow = [](std::array<Rgba, 6> bands) {
+        return [bands](Picture& picture, float unit) {
+            for (int i = 0; i < 6; ++i) {
+                Mask band(128, 128, unit);
+                band.stroke(arc({64, 94}, 58.0f - 7.2f * static_cast<float>(i), 180, 360), 7.6f);
+                picture.paint(band, bands[static_cast<size_t>(i)]);
+            }
+        };
+    };
+    const Rgba darker{0.22f, 0.22f, 0.24f};
+    r.push_back(layered("dispersionOnIcon", 128, 128,
+                        rainbow({Rgba{0.93f, 0.25f, 0.25f}, Rgba{1.0f, 0.58f, 0.16f}, Rgba{1.0f, 0.88f, 0.22f},
+                                 Rgba{0.35f, 0.80f, 0.35f}, Rgba{0.25f, 0.55f, 0.95f}, Rgba{0.58f, 0.36f, 0.90f}})));
+    r.push_back(layered("dispersionOffIcon", 128, 128,
+                        rainbow({palette::offGrey, darker, palette::offGrey, darker, palette::offGrey, darker})));
     r.push_back(single("visibleIcon", 128, drawEye));
     r.push_back(single("hiddenIcon", 128, drawHiddenEye));
     r.push_back(single("duplicateIcon", 128, [](Mask& mask) { drawSheets(mask, true); }));
