@@ -3,6 +3,7 @@
 //   glimmerdrome_render [--root DIR] [--project FILE] [--output NAME|INDEX|all]
 //                       [--resolution WxH] [--high-bit-depth on|off] [--runs N]
 //                       [--validation] --out PATH
+//   glimmerdrome_render [--root DIR] [--validation] --preset-previews
 //
 // --root defaults to the runtime root of the build. --output takes a value of
 // "Output Selection" by name ("Composite", "Lens Dirt Kernel") or by index;
@@ -10,17 +11,30 @@
 // "<index>-<name>.png". Every output is rendered --runs times (default 2: the
 // first run also compiles the shader pipelines) and each run's duration is
 // printed. Needs a display for the device (run it under xvfb-run).
+//
+// --preset-previews writes the preview of every ghost and ghost-group preset
+// of the tree beside it, as the preset panels write them: the ghost's own
+// texture and the group's Composite output, as JPEG files of about 250,000
+// pixels. The pipeline renders at that size, so nothing larger is rendered
+// than is written.
 
 #include "core/AppState.h"
+#include "core/Color.h"
 #include "core/Enumerations.h"
 #include "core/Messages.h"
 #include "gpu/TextureVK.h"
+#include "interface/GhostPreviews.h"
+#include "parameters/Ghost.h"
+#include "parameters/GhostGroup.h"
 #include "parameters/ParameterManagers.h"
 #include "persistence/ProjectFile.h"
+#include "persistence/Templates.h"
 #include "pipeline/EngineBringUp.h"
 #include "pipeline/Pipeline.h"
 #include "pipeline/TextureRegistries.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +57,7 @@ struct Options {
     std::optional<bool> highBitDepth;
     int runs = 2;
     bool validation = false;
+    bool presetPreviews = false;
     std::filesystem::path out;
 };
 
@@ -50,7 +65,8 @@ void usage()
 {
     std::cerr << "usage: glimmerdrome_render [--root DIR] [--project FILE] [--output NAME|INDEX|all]\n"
                  "                           [--resolution WxH] [--high-bit-depth on|off] [--runs N]\n"
-                 "                           [--validation] --out PATH\n";
+                 "                           [--validation] --out PATH\n"
+                 "       glimmerdrome_render [--root DIR] [--validation] --preset-previews\n";
 }
 
 std::optional<Options> parseArguments(int argc, char** argv)
@@ -68,6 +84,10 @@ std::optional<Options> parseArguments(int argc, char** argv)
         std::optional<std::string> text;
         if (argument == "--validation") {
             options.validation = true;
+            continue;
+        }
+        if (argument == "--preset-previews") {
+            options.presetPreviews = true;
             continue;
         }
         if (!(text = value()))
@@ -106,7 +126,7 @@ std::optional<Options> parseArguments(int argc, char** argv)
             return std::nullopt;
         }
     }
-    if (options.out.empty()) {
+    if (options.out.empty() && !options.presetPreviews) {
         std::cerr << "--out is required\n";
         return std::nullopt;
     }
@@ -139,6 +159,52 @@ std::string fileNameOf(int output, const std::string& name)
     return file + ".png";
 }
 
+// Renders once at a resolution whose pictures hold about as many pixels as a
+// preview; `factor` is the share of that resolution the written texture has.
+void renderPreviewFrame(const LinkedPair<int>& full, float factor)
+{
+    PipelineParameterManager& parameters = *pipelineParameterManager;
+    const float scale = presetPreviewScale(static_cast<uint32_t>(full.first), static_cast<uint32_t>(full.second)) / factor;
+    parameters.projectResolution->value = {std::max(1, static_cast<int>(std::lround(full.first * scale))),
+                                           std::max(1, static_cast<int>(std::lround(full.second * scale))),
+                                           full.connected};
+    getAppState().renderRequested = true;
+    runPipeline();
+}
+
+bool writePreview(const std::shared_ptr<TextureVK>& texture, const std::filesystem::path& file)
+{
+    const bool written = texture && !texture->isFailed() &&
+                         texture->writeToFile(file, presetPreviewScale(texture->getWidth(), texture->getHeight()));
+    std::cout << file.string() << (written ? "" : " NOT WRITTEN") << "\n";
+    return written;
+}
+
+int writePresetPreviews()
+{
+    PipelineParameterManager& parameters = *pipelineParameterManager;
+    const LinkedPair<int> full = parameters.projectResolution->value;
+    int failures = 0;
+
+    // Every ghost template in one run, as "Render all presets once" does.
+    parameters.outputSelection->value = OutputGhosts;
+    getAppState().renderGhostPresetsOnce = true;
+    renderPreviewFrame(full, precisionToFactor(parameters.ghosts->general->ghostsPrecision->value));
+    for (const std::shared_ptr<Ghost>& ghost : ghostTemplates)
+        failures += writePreview(getGhostTextureMap().getGhostTexture(ghost->getId()), ghostPreviewFile(ghost->getName()))
+                        ? 0
+                        : 1;
+
+    // A group's preview is the Composite output with the group as the ghosts.
+    parameters.outputSelection->value = OutputComposite;
+    for (const std::shared_ptr<GhostGroup>& group : ghostGroupTemplates) {
+        parameters.ghosts->general->ghostsList->value = *group;
+        renderPreviewFrame(full, 1.0f);
+        failures += writePreview(outputSelectionToTexture(OutputComposite), ghostGroupPreviewFile(group->getName())) ? 0 : 1;
+    }
+    return failures == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -165,6 +231,9 @@ int main(int argc, char** argv)
         std::cerr << "the engine could not be brought up on " << options->root << "\n";
         return 1;
     }
+
+    if (options->presetPreviews)
+        return writePresetPreviews();
 
     if (!options->project.empty()) {
         const std::filesystem::path project = std::filesystem::absolute(options->project);

@@ -1,0 +1,45 @@
+#include "interface/GhostPreviews.h"
+
+#include "core/Messages.h"
+#include "core/Paths.h"
+#include "gpu/TextureVK.h"
+#include "parameters/Ghost.h"
+#include "parameters/GhostGroup.h"
+#include "persistence/Templates.h"
+#include "pipeline/TextureRegistries.h"
+
+#include <cmath>
+#include <system_error>
+
+std::filesystem::path ghostPreviewFile(const std::string& ghostName)
+{
+    return ghostsPresetsDirectory / (ghostName + ".jpg");
+}
+
+std::filesystem::path ghostGroupPreviewFile(const std::string& groupName)
+{
+    return ghostGroupsPresetsDirectory / (groupName + ".jpg");
+}
+
+float presetPreviewScale(uint32_t width, uint32_t height)
+{
+    const double bytes = static_cast<double>(width) * static_cast<double>(height) * 4.0;
+    return bytes > 0.0 ? static_cast<float>(std::sqrt(1'000'000.0 / bytes)) : 1.0f;
+}
+
+void loadGhostPreviews(GhostTextureMap& map)
+{
+    for (const std::shared_ptr<Ghost>& ghost : ghostTemplates) {
+        const std::filesystem::path file = ghostPreviewFile(ghost->getName());
+        // A path that cannot even be looked at counts as missing.
+        std::error_code error;
+        if (!std::filesystem::exists(file, error)) {
+            sendMessage(Warning, "Ghost Previews", "Preview for Ghost " + ghost->getName() + " does not exist.");
+            continue;
+        }
+        map.textures[ghost->getId()] = makeTextureFromFile(file, false, VK_FORMAT_R8G8B8A8_UNORM);
+    }
+    for (const std::shared_ptr<GhostGroup>& group : ghostGroupTemplates)
+        map.textures[group->getId()] = makeTextureFromFile(ghostGroupPreviewFile(group->getName()), false,
+                                                           VK_FORMAT_R8G8B8A8_UNORM);
+}
