@@ -15,11 +15,10 @@
 // --preset-previews writes the preview of every ghost and ghost-group preset
 // of the tree beside it, as the preset panels write them: the ghost's own
 // texture and the group's Composite output, as JPEG files of about 250,000
-// pixels. The pipeline renders at that size, so nothing larger is rendered
-// than is written.
+// pixels. The pipeline renders at that size (ghosts at full precision), so
+// nothing larger is rendered than is written.
 
 #include "core/AppState.h"
-#include "core/Color.h"
 #include "core/Enumerations.h"
 #include "core/Messages.h"
 #include "gpu/TextureVK.h"
@@ -159,17 +158,18 @@ std::string fileNameOf(int output, const std::string& name)
     return file + ".png";
 }
 
-// Renders once at a resolution whose pictures hold about as many pixels as a
-// preview; `factor` is the share of that resolution the written texture has.
-void renderPreviewFrame(const LinkedPair<int>& full, float factor)
+// Renders once at the project's aspect ratio and the preview's size.
+void renderPreviewFrame(const LinkedPair<int>& project)
 {
     PipelineParameterManager& parameters = *pipelineParameterManager;
-    const float scale = presetPreviewScale(static_cast<uint32_t>(full.first), static_cast<uint32_t>(full.second)) / factor;
-    parameters.projectResolution->value = {std::max(1, static_cast<int>(std::lround(full.first * scale))),
-                                           std::max(1, static_cast<int>(std::lround(full.second * scale))),
-                                           full.connected};
+    const float scale = presetPreviewScale(static_cast<uint32_t>(project.first), static_cast<uint32_t>(project.second));
+    parameters.projectResolution->value = {std::max(1, static_cast<int>(std::lround(project.first * scale))),
+                                           std::max(1, static_cast<int>(std::lround(project.second * scale))),
+                                           project.connected};
     getAppState().renderRequested = true;
     runPipeline();
+    std::cout << "rendered at " << parameters.projectResolution->value.first << " x "
+              << parameters.projectResolution->value.second << " in " << getAppState().frameDurations.back() << " ms\n";
 }
 
 bool writePreview(const std::shared_ptr<TextureVK>& texture, const std::filesystem::path& file)
@@ -183,23 +183,32 @@ bool writePreview(const std::shared_ptr<TextureVK>& texture, const std::filesyst
 int writePresetPreviews()
 {
     PipelineParameterManager& parameters = *pipelineParameterManager;
-    const LinkedPair<int> full = parameters.projectResolution->value;
+    auto& general = *parameters.ghosts->general;
+    const LinkedPair<int> project = parameters.projectResolution->value;
+    const PrecisionType precision = general.ghostsPrecision->value;
     int failures = 0;
 
-    // Every ghost template in one run, as "Render all presets once" does.
+    // Every ghost template in one run, as "Render all presets once" does,
+    // with no group ghosts beside them. At the full precision of a
+    // preview-sized project a ghost comes out at the preview's size, so no
+    // ghost texture is scaled up to be written.
+    general.ghostsPrecision->value = Full;
+    general.ghostsList->value = GhostGroup();
     parameters.outputSelection->value = OutputGhosts;
     getAppState().renderGhostPresetsOnce = true;
-    renderPreviewFrame(full, precisionToFactor(parameters.ghosts->general->ghostsPrecision->value));
+    renderPreviewFrame(project);
     for (const std::shared_ptr<Ghost>& ghost : ghostTemplates)
         failures += writePreview(getGhostTextureMap().getGhostTexture(ghost->getId()), ghostPreviewFile(ghost->getName()))
                         ? 0
                         : 1;
 
-    // A group's preview is the Composite output with the group as the ghosts.
+    // A group's preview is the Composite output of the project with the
+    // group as its ghosts.
+    general.ghostsPrecision->value = precision;
     parameters.outputSelection->value = OutputComposite;
     for (const std::shared_ptr<GhostGroup>& group : ghostGroupTemplates) {
-        parameters.ghosts->general->ghostsList->value = *group;
-        renderPreviewFrame(full, 1.0f);
+        general.ghostsList->value = *group;
+        renderPreviewFrame(project);
         failures += writePreview(outputSelectionToTexture(OutputComposite), ghostGroupPreviewFile(group->getName())) ? 0 : 1;
     }
     return failures == 0 ? 0 : 1;
