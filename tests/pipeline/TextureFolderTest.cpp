@@ -6,6 +6,7 @@
 #include "pipeline/TextureFolder.h"
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -73,6 +74,42 @@ TEST_F(TextureFolderTest, MissingDirectoryIsReportedAndTriedAgain)
     EXPECT_TRUE(folder.loaded);
     EXPECT_TRUE(folder.textures.empty());
     EXPECT_EQ(messageCount(), 0u);
+}
+
+// A folder that cannot be listed is reported under its name like a missing
+// one, without an exception, and is read once it can be.
+TEST_F(TextureFolderTest, UnlistableDirectoryIsReportedAndTriedAgain)
+{
+    struct Case {
+        const char* name;
+        void (*make)(const std::filesystem::path&);
+    };
+    const Case cases[] = {
+        {"a file in its place", [](const std::filesystem::path& path) { std::ofstream(path) << "not a folder"; }},
+        {"a link to itself", [](const std::filesystem::path& path) { std::filesystem::create_symlink(path, path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(directory);
+        c.make(directory);
+        clearMessages();
+        TextureFolder folder("Test Folder", &directory, false);
+        EXPECT_NO_THROW(folder.load());
+        EXPECT_FALSE(folder.loaded);
+        EXPECT_TRUE(folder.textures.empty());
+        ASSERT_EQ(messageCount(), 1u);
+        const auto message = getMessages().front();
+        EXPECT_EQ(message->getLevel(), ErrorPopup);
+        EXPECT_EQ(message->getTitle(), "Test Folder");
+        EXPECT_EQ(message->getText().rfind("Test Folder directory", 0), 0u) << message->getText();
+
+        std::filesystem::remove(directory);
+        std::filesystem::create_directories(directory);
+        writeImage(directory / "a.png", 2, 2);
+        folder.load();
+        EXPECT_TRUE(folder.loaded);
+        EXPECT_EQ(folder.textures.size(), 1u);
+    }
 }
 
 TEST_F(TextureFolderTest, TheResourceFoldersHoldTheRuntimeImages)
