@@ -648,20 +648,14 @@ std::vector<PictureRecipe> interfaceElementRecipes(const Font& font)
     r.push_back(single("notPreferredDeviceIcon", 128, drawStar, palette::offGrey));
     r.push_back(layered("logoImage", 1024, 512, [&font](Picture& picture, float) { paintLogo(picture, font); }));
     r.push_back(single("renderPreviewsIcon", 128, drawCamera));
-    r.push_back({"dropBeforeIcon", 64, 256, [] {
-                     Picture picture(64, 256);
-                     Mask mask(64, 256, 1.0f);
-                     drawDropMarker(mask, true);
-                     picture.paint(mask, palette::white);
-                     return picture;
-                 }});
-    r.push_back({"dropAfterIcon", 64, 256, [] {
-                     Picture picture(64, 256);
-                     Mask mask(64, 256, 1.0f);
-                     drawDropMarker(mask, false);
-                     picture.paint(mask, palette::white);
-                     return picture;
-                 }});
+    for (bool before : {true, false})
+        r.push_back({before ? "dropBeforeIcon" : "dropAfterIcon", 64, 256, [before] {
+                         Picture picture(64, 256);
+                         Mask mask(64, 256, 1.0f);
+                         drawDropMarker(mask, before);
+                         picture.paint(mask, palette::white);
+                         return picture;
+                     }});
     r.push_back(single("ghostGeneralIcon", 128, drawGearGhost));
     r.push_back(single("transformIcon", 116, drawGlobe));
     r.push_back(layered("appearanceIcon", 128, 128, [](Picture& picture, float unit) {
