@@ -173,8 +173,9 @@ Image agedPaper(int width, int height)
 
 void drawCheckWithPlane(Mask& mask)
 {
-    mask.stroke({{14, 74}, {40, 100}, {84, 50}}, 13);
-    drawPaperPlane(mask, {92, 38}, 52);
+    // The plane flies off above the check's end, clear of it.
+    mask.stroke({{12, 78}, {38, 104}, {74, 64}}, 13);
+    drawPaperPlane(mask, {94, 36}, 52);
 }
 
 PictureRecipe whiteIcon(const std::string& name, int size, void (*draw)(Mask&))
