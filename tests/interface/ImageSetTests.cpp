@@ -119,7 +119,7 @@ FrameResult drawInWindow(ImVec2 region, const std::function<void()>& draw)
     return result;
 }
 
-class InterfaceIconSetTest : public GpuTest {};
+class ImageSetTest : public GpuTest {};
 
 class ImageSetFrameTest : public GpuTest {
 protected:
@@ -138,7 +138,7 @@ protected:
 // Every icon of the set decodes at its size with a mip chain; the list of
 // members covers the whole struct; the question mark and the ghost are the
 // renderer's own placeholders.
-TEST_F(InterfaceIconSetTest, EveryIconDecodesAtItsSizeWithMipLevels)
+TEST_F(ImageSetTest, EveryIconDecodesAtItsSizeWithMipLevels)
 {
     InterfaceElements& elements = getInterfaceElements();
     const std::vector<InterfaceElements::Named> listed = elements.inOrder();
@@ -496,7 +496,7 @@ TEST_F(GhostPreviewTest, GroupPreviewFallsBackOnTheFileReadersReport)
 
 // Every preset of the built runtime tree has its preview, at the size the
 // preset panels write, so that a fresh start reports no missing preview.
-TEST_F(GhostPreviewTest, EveryShippedPresetHasItsPreview)
+TEST_F(ImageSetTest, EveryShippedPresetHasItsPreview)
 {
     const std::filesystem::path presets = std::filesystem::path(GLIMMERDROME_TEST_ROOT) / "presets";
     int found = 0;
@@ -516,10 +516,6 @@ TEST_F(GhostPreviewTest, EveryShippedPresetHasItsPreview)
     EXPECT_GT(found, 0);
 
     // The engine's templates, read from the tree at start.
-    ghostsPresetsDirectory = savedGhosts;
-    ghostGroupsPresetsDirectory = savedGroups;
-    ghostTemplates = savedGhostTemplates;
-    ghostGroupTemplates = savedGroupTemplates;
     ASSERT_FALSE(ghostTemplates.empty());
     clearMessages();
     loadGhostPreviews(getGhostTextureMap());
