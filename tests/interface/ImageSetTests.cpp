@@ -4,6 +4,7 @@
 // are drawn in a real frame.
 
 #include "support/GpuTestEnvironment.h"
+#include "support/InterfaceHarness.h"
 #include "window/TestEnvironment.h"
 
 #include "assets/EmbeddedImages.h"
@@ -77,61 +78,33 @@ Pixel pixelAt(const DecodedImage& image, int x, int y)
     return {p[0], p[1], p[2], p[3]};
 }
 
-void showWindow(bool shown)
-{
-    if (shown)
-        SDL_ShowWindow(getAppState().window);
-    else
-        SDL_HideWindow(getAppState().window);
-}
-
-// One interface frame holding one window whose content region is exactly
-// `region`, at the screen's top-left corner; `draw` runs inside it. Gives
-// back the window's draw list as it was when the window ended.
-struct FrameResult {
-    std::vector<ImDrawVert> vertices;
-    ImVec2 contentOrigin;
-    ImVec2 lastItemMin, lastItemMax;
-    int imageDraws = 0;
-};
-
-FrameResult drawInWindow(ImVec2 region, const std::function<void()>& draw)
-{
-    FrameResult result;
-    beginUiFrame();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(region);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::Begin("Image set test", nullptr, ImGuiWindowFlags_NoDecoration);
-    result.contentOrigin = ImGui::GetCursorScreenPos();
-    ImDrawList* list = ImGui::GetWindowDrawList();
-    const int before = list->VtxBuffer.Size;
-    draw();
-    result.lastItemMin = ImGui::GetItemRectMin();
-    result.lastItemMax = ImGui::GetItemRectMax();
-    result.vertices.assign(list->VtxBuffer.Data + before, list->VtxBuffer.Data + list->VtxBuffer.Size);
-    ImGui::End();
-    ImGui::PopStyleVar(2);
-    endUiFrame();
-    vkDeviceWaitIdle(getDevice());
-    result.imageDraws = lastInterfaceImageDraws();
-    return result;
-}
-
 class ImageSetTest : public GpuTest {};
 
-class ImageSetFrameTest : public GpuTest {
+// Draws into a region of 400 x 100 (a child window without padding) in one
+// harness frame; gives back the shapes drawn there, the region's corner on
+// the screen and the image draws of the frame.
+class ImageSetFrameTest : public uitest::InterfaceTest {
 protected:
-    void SetUp() override
+    struct Region {
+        ImVec2 origin;
+        std::vector<uitest::DrawnShape> shapes;
+        int imageDraws = 0;
+    };
+
+    Region drawInRegion(const std::function<void()>& draw)
     {
-        GpuTest::SetUp();
-        showWindow(true);
-    }
-    void TearDown() override
-    {
-        showWindow(false);
-        GpuTest::TearDown();
+        Region region;
+        const ImDrawList* list = nullptr;
+        ui.frameInWindow([&] {
+            ImGui::BeginChild("Region", ImVec2(400, 100), false, ImGuiWindowFlags_NoScrollbar);
+            region.origin = ImGui::GetCursorScreenPos();
+            list = ImGui::GetWindowDrawList();
+            draw();
+            ImGui::EndChild();
+        });
+        region.shapes = uitest::drawnShapes(*list);
+        region.imageDraws = lastInterfaceImageDraws();
+        return region;
     }
 };
 
@@ -273,10 +246,10 @@ TEST_F(ImageSetFrameTest, APictureThatDoesNotDecodeIsFailedAndDrawsNothing)
         EXPECT_EQ(messageTexts("Texture configuration from Resource").size(), 1u);
 
         member = texture;
-        const FrameResult frame = drawInWindow(ImVec2(400, 100), drawCenteredLogo);
+        const Region region = drawInRegion(drawCenteredLogo);
         member = kept;
-        EXPECT_TRUE(frame.vertices.empty());
-        EXPECT_EQ(frame.imageDraws, 0);
+        EXPECT_TRUE(region.shapes.empty());
+        EXPECT_EQ(region.imageDraws, 0);
     }
 }
 
@@ -337,37 +310,45 @@ TEST(LogoPlacementTest, LoadingBarSplitsAtTheFraction)
 
 TEST_F(ImageSetFrameTest, CentredLogoIsDrawnWhereItFits)
 {
-    const FrameResult frame = drawInWindow(ImVec2(400, 100), drawCenteredLogo);
-    ASSERT_EQ(frame.vertices.size(), 4u);
-    EXPECT_FLOAT_EQ(frame.lastItemMin.x - frame.contentOrigin.x, 140.0f);
-    EXPECT_FLOAT_EQ(frame.lastItemMin.y - frame.contentOrigin.y, 20.0f);
-    EXPECT_FLOAT_EQ(frame.lastItemMax.x - frame.lastItemMin.x, 120.0f);
-    EXPECT_FLOAT_EQ(frame.lastItemMax.y - frame.lastItemMin.y, 60.0f);
-    EXPECT_EQ(frame.imageDraws, 1);
+    const Region region = drawInRegion(drawCenteredLogo);
+    ASSERT_EQ(region.shapes.size(), 1u);
+    const uitest::DrawnShape& logo = region.shapes.front();
+    EXPECT_EQ(logo.texture, getInterfaceElements().logoImage->getImGuiTextureId());
+    EXPECT_FLOAT_EQ(logo.bounds.Min.x - region.origin.x, 140.0f);
+    EXPECT_FLOAT_EQ(logo.bounds.Min.y - region.origin.y, 20.0f);
+    EXPECT_FLOAT_EQ(logo.bounds.GetWidth(), 120.0f);
+    EXPECT_FLOAT_EQ(logo.bounds.GetHeight(), 60.0f);
+    EXPECT_EQ(region.imageDraws, 1);
 }
 
 // A quarter of the filled logo, then three quarters of the outlined one: the
-// two quads meet at the seam, in the same rows.
+// two parts meet at the seam, in the same rows, and the seam is the same
+// place in both pictures.
 TEST_F(ImageSetFrameTest, LoadingBarAtAQuarterIsTwoPartsWithoutAGap)
 {
-    ASSERT_FALSE(getMinimalResources().destroyed);
-    const FrameResult frame = drawInWindow(ImVec2(400, 100), [] { drawSplitImage(0.25f); });
-    ASSERT_EQ(frame.vertices.size(), 8u);
-    const ImVec2 origin = frame.contentOrigin;
-    int atSeam = 0;
-    for (const ImDrawVert& vertex : frame.vertices) {
-        const float x = vertex.pos.x - origin.x;
-        const float y = vertex.pos.y - origin.y;
-        EXPECT_TRUE(y == 20.0f || y == 80.0f) << y;
-        EXPECT_TRUE(x == 140.0f || x == 170.0f || x == 260.0f) << x;
-        if (x == 170.0f) {
-            EXPECT_FLOAT_EQ(vertex.uv.x, 0.25f);
-            ++atSeam;
+    MinimalResources& resources = getMinimalResources();
+    ASSERT_FALSE(resources.destroyed);
+    const Region region = drawInRegion([] { drawSplitImage(0.25f); });
+    ASSERT_EQ(region.shapes.size(), 2u);
+    const uitest::DrawnShape& filled = region.shapes[0];
+    const uitest::DrawnShape& outline = region.shapes[1];
+    EXPECT_EQ(filled.texture, resources.loadingLogoFilledImage->getImGuiTextureId());
+    EXPECT_EQ(outline.texture, resources.loadingLogoOutlineImage->getImGuiTextureId());
+    const ImVec2 o = region.origin;
+    EXPECT_FLOAT_EQ(filled.bounds.Min.x - o.x, 140.0f);
+    EXPECT_FLOAT_EQ(filled.bounds.Max.x - o.x, 170.0f);
+    EXPECT_FLOAT_EQ(outline.bounds.Min.x - o.x, 170.0f);
+    EXPECT_FLOAT_EQ(outline.bounds.Max.x - o.x, 260.0f);
+    for (const uitest::DrawnShape* part : {&filled, &outline}) {
+        EXPECT_FLOAT_EQ(part->bounds.Min.y - o.y, 20.0f);
+        EXPECT_FLOAT_EQ(part->bounds.Max.y - o.y, 80.0f);
+        for (const uitest::DrawnVertex& vertex : part->vertices) {
+            if (vertex.pos.x - o.x == 170.0f) {
+                EXPECT_FLOAT_EQ(vertex.uv.x, 0.25f);
+            }
         }
     }
-    // Two corners of each part lie on the seam.
-    EXPECT_EQ(atSeam, 4);
-    EXPECT_EQ(frame.imageDraws, 2);
+    EXPECT_EQ(region.imageDraws, 2);
 }
 
 // A scratch presets tree and template lists of the test's own, put back
@@ -454,10 +435,10 @@ TEST_F(GhostPreviewTest, MissingGhostPreviewIsReportedAndItsEntryKept)
 // texture as the preview.
 TEST_F(GhostPreviewTest, GroupPreviewFallsBackOnTheFileReadersReport)
 {
-    // A PNG header that claims 20000 x 10000 pixels: wider than the device's
-    // largest image.
+    // A PNG header (with its checksum) that claims 20000 x 10000 pixels:
+    // wider than the device's largest image.
     const std::vector<unsigned char> huge = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                             0, 0, 0x4e, 0x20, 0, 0, 0x27, 0x10, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+                                             0, 0, 0x4e, 0x20, 0, 0, 0x27, 0x10, 8, 6, 0, 0, 0, 0xf9, 0x24, 0x48, 0xa2};
     struct Case {
         const char* name;
         std::function<void(const std::filesystem::path&)> write;

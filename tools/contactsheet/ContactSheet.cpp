@@ -18,19 +18,15 @@
 #include "interface/InterfaceWindow.h"
 #include "interface/LogoDrawing.h"
 #include "interface/MinimalResources.h"
-#include "pipeline/EngineBringUp.h"
+
+#include "DemoSupport.h"
 
 #include <imgui.h>
-
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -49,7 +45,6 @@ struct Sheet {
     std::shared_ptr<TextureVK> infoFace, infoShade, infoLabel;
 };
 Sheet sheet;
-int validationProblems = 0;
 
 // Draws a texture fitted into a box at its aspect ratio, centred.
 void drawFitted(ImDrawList* list, TextureVK* texture, ImVec2 at, ImVec2 box, float alpha = 1.0f)
@@ -136,41 +131,13 @@ void drawFrame()
     endUiFrame();
 }
 
-bool takeScreenshot(const std::string& path)
-{
-    const char* argv[] = {"import", "-window", "root", path.c_str(), nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, "import", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
-        std::fprintf(stderr, "could not start import (imagemagick)\n");
-        return false;
-    }
-    // Keep presenting while the display is read.
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        drawFrame();
-        SDL_Event event;
-        pollEvent(event);
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::string shot = argc > 1 ? argv[1] : "contact_sheet.png";
-    setMessageBoxSink([](const std::string& text, const std::string&, int) { std::fprintf(stderr, "box: %s\n", text.c_str()); });
-    setValidationObserver([](VkDebugUtilsMessageSeverityFlagBitsEXT severity, const std::string&) {
-        if (severity & (VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT))
-            ++validationProblems;
-    });
-    installInterfaceSetup();
-    EngineBringUpOptions options;
-    options.enableValidationLayers = true;
-    if (!bringUpEngine(GLIMMERDROME_DEFAULT_ROOT, options)) {
-        std::fprintf(stderr, "engine set-up failed (is DISPLAY set?)\n");
+    if (!startDemo())
         return 1;
-    }
     SDL_Window* window = getAppState().window;
     SDL_SetWindowSize(window, static_cast<int>(screenWidth), static_cast<int>(screenHeight));
     SDL_SetWindowPosition(window, 0, 0);
@@ -196,13 +163,18 @@ int main(int argc, char** argv)
         SDL_Event event;
         pollEvent(event);
     }
-    const bool saved = takeScreenshot(shot);
+    // Keep presenting while the display is read.
+    const bool saved = takeScreenshot(shot, [] {
+        drawFrame();
+        SDL_Event event;
+        pollEvent(event);
+    });
     vkDeviceWaitIdle(getDevice());
     getAppState().frameCallback = nullptr;
     std::printf("icons: %zu\nfailed icons: %d\nimage draws in last frame: %d\nscreenshot: %s (%s)\n"
                 "validation warnings and errors: %d\n",
                 sheet.icons.size(), failed, lastInterfaceImageDraws(), shot.c_str(), saved ? "saved" : "failed",
-                validationProblems);
+                demoValidationProblems());
     sheet = Sheet{};
-    return validationProblems == 0 && saved && failed == 0 ? 0 : 1;
+    return demoValidationProblems() == 0 && saved && failed == 0 ? 0 : 1;
 }
