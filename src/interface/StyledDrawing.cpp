@@ -9,12 +9,6 @@ namespace {
 
 constexpr const char* untitledLabel = "##UntitledCheckbox";
 
-ImVec4 toImVec4(const Color& colour)
-{
-    glm::vec4 v = colour.toVec4();
-    return ImVec4(v.r, v.g, v.b, v.a);
-}
-
 ImTextureID textureId(const std::shared_ptr<TextureVK>& texture)
 {
     return texture ? texture->getImGuiTextureId() : nullptr;
@@ -53,6 +47,12 @@ void placeNextWindow(ImVec2 size, bool once)
 }
 
 } // namespace
+
+ImVec4 toImVec4(const Color& colour)
+{
+    glm::vec4 v = colour.toVec4();
+    return ImVec4(v.r, v.g, v.b, v.a);
+}
 
 bool beginStyledWindow(const char* name, bool* open, ImGuiWindowFlags flags)
 {

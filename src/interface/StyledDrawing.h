@@ -25,6 +25,9 @@ enum IconButtonStyle : int { IconButtonPlain = 0, IconButtonRed = 2, IconButtonG
 inline const ImVec4 iconButtonRedColours[3] = {{0.5f, 0.0f, 0.0f, 1.0f}, {0.8f, 0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f, 1.0f}};
 inline const ImVec4 iconButtonGreenColours[3] = {{0.0f, 0.5f, 0.0f, 1.0f}, {0.0f, 0.8f, 0.0f, 1.0f}, {0.0f, 0.3f, 0.0f, 1.0f}};
 
+// A colour of the system as Dear ImGui's four floats.
+ImVec4 toImVec4(const Color& colour);
+
 // Each returns the result of the Dear ImGui call it wraps; the caller ends the
 // window, tooltip or popup by Dear ImGui's rules.
 bool beginStyledWindow(const char* name, bool* open, ImGuiWindowFlags flags);

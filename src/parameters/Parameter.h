@@ -151,6 +151,16 @@ public:
     bool hasFlag(int flag) const { return (flags & flag) != 0; }
     bool isDefault() const { return value == defaultValue; }
 
+    // The widget of this parameter, its right-click menu, the favourite
+    // toggle of a middle click, and one recorded change of it as a table
+    // row. The interface defines them for every value type
+    // (interface/ParameterWidget.h, interface/ParameterChangeView.h); the
+    // model draws nothing itself.
+    void draw(bool showLabel, int drawFlags);
+    void drawParameterContextMenu();
+    void toggleFavoriteOnMiddleClick();
+    void drawChangeTable(const ParameterChange& change, bool undone);
+
     T value;
     std::string name;
     T defaultValue;
