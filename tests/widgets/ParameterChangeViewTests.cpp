@@ -31,7 +31,7 @@ ImGuiWindow* changeWindow()
 
 // Texts in the order they were logged, each at most once counted from where
 // the previous one was found.
-bool inOrder(const std::string& text, std::initializer_list<const char*> parts)
+bool inOrder(const std::string& text, const std::vector<const char*>& parts)
 {
     size_t at = 0;
     for (const char* part : parts) {
@@ -47,7 +47,7 @@ struct ViewCase {
     const char* name;
     // Makes the change and returns it (the top of the undo stack).
     std::function<std::shared_ptr<ParameterChange>()> make;
-    std::initializer_list<const char*> texts;
+    std::vector<const char*> texts;
     std::vector<ImTextureID> images;
     const char* absent;
 };
@@ -150,8 +150,9 @@ TEST_F(ParameterChangeViewTest, ValuesFavoritesAndTheirArrows)
         std::shared_ptr<ParameterChange> change = c.make();
         std::string shown = show(*change, false);
         EXPECT_TRUE(inOrder(shown, c.texts)) << shown;
-        if (c.absent)
+        if (c.absent) {
             EXPECT_EQ(shown.find(c.absent), std::string::npos) << shown;
+        }
         ImGuiWindow* child = changeWindow();
         ASSERT_NE(child, nullptr);
         EXPECT_EQ(imagesDrawn(child), c.images);

@@ -37,7 +37,7 @@ ImTextureID idOf(const std::shared_ptr<TextureVK>& texture)
 }
 
 // The id of a widget part inside the parameter's scope.
-ImGuiID idInScope(int parameterId, std::initializer_list<const char*> path)
+ImGuiID idInScope(int parameterId, const std::vector<const char*>& path)
 {
     ImGui::PushID(parameterId);
     ImGuiID id = 0;
@@ -458,7 +458,7 @@ TEST_F(ParameterWidgetTest, ColorBarsByFlagKeepAlpha)
     struct Case {
         const char* name;
         int flags;
-        std::initializer_list<const char*> leftBar;
+        std::vector<const char*> leftBar;
     };
     const Case cases[] = {
         {"hue alone", ParameterFlags::HueOnly, {"Ghost Color", "hue"}},
@@ -692,6 +692,9 @@ TEST_F(ContextMenuTest, OwnerCountShowsForDevelopersAndCountsTheFavorites)
     EXPECT_GE(before, 2) << "the test's reference and the widget's own";
     ui.click(heartButton, [&] { drawIt(); });
     ASSERT_TRUE(parameter->favorited);
+    // The favourites list holds it now, and so does the undo record of the click.
+    EXPECT_EQ(ownerCount(), before + 2);
+    undoStack.clear();
     EXPECT_EQ(ownerCount(), before + 1);
 }
 
