@@ -333,6 +333,10 @@ TEST_F(LinkedPairTest, LinkingKeepsTheSecondValueEqual)
     ui.click(toggleCentre(), [&] { drawPair(); });
     EXPECT_EQ(pair->value, LinkedPair<int>(1920, 1920, true));
 
+    const ImRect first = firstSlider();
+    drag(first.GetCenter(), ImVec2(first.Min.x - 40.0f, first.GetCenter().y), [&] { drawAll({pair}); });
+    EXPECT_EQ(pair->value, LinkedPair<int>(64, 64, true)) << "a drag of the first carries the second along";
+
     typeInto(firstSlider(), "2048");
     EXPECT_EQ(pair->value, LinkedPair<int>(2048, 2048, true));
 
