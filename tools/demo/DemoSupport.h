@@ -7,6 +7,8 @@
 // Brings the engine up on the build's runtime root with the validation layer
 // on and the interface on the window; message boxes go to stderr.
 bool startDemo();
+// The interface style at scale 1 with the default interface colour.
+void applyDemoStyle();
 // Warnings and errors of the validation layer so far.
 int demoValidationProblems();
 
