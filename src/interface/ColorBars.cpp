@@ -181,6 +181,11 @@ bool HueSaturationEdit(const char* label, float* rgb)
     const ImGuiStyle& style = g.Style;
     const float w = CalcItemWidth();
     g.NextItemData.ClearFlags();
+    // Both bars remember under the edit's id: a colour the saturation bar
+    // takes to grey keeps its hue on the hue bar beside it.
+    const bool ownsColourEdit = GetColorEditCurrentID() == 0;
+    if (ownsColourEdit)
+        SetColorEditCurrentID(window->GetID(label));
     BeginGroup();
     const ImVec2 pos = window->DC.CursorPos;
     PushItemWidth((w - style.ItemInnerSpacing.x) * 0.5f);
@@ -190,6 +195,8 @@ bool HueSaturationEdit(const char* label, float* rgb)
     PopItemWidth();
     drawLabel(label, pos, w);
     EndGroup();
+    if (ownsColourEdit)
+        SetColorEditCurrentID(0);
     return changed;
 }
 

@@ -12,7 +12,8 @@ namespace ImGui {
 
 bool HueSlider(const char* label, float* rgb);
 bool SaturationSlider(const char* label, float* rgb);
-// Saturation on the left, hue on the right, in one group; then the label.
+// Saturation on the left, hue on the right, in one group that remembers the
+// hue and saturation for both bars; then the label.
 bool HueSaturationEdit(const char* label, float* rgb);
 
 } // namespace ImGui

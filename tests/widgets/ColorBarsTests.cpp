@@ -167,3 +167,31 @@ TEST_F(ColorBarsTest, LabelsFollowTheBars)
     EXPECT_EQ(shown.find("saturation"), std::string::npos);
     EXPECT_GT(group.GetWidth(), itemWidth + ImGui::GetStyle().ItemSpacing.x) << "the label stands right of the bars";
 }
+
+// The two bars of one edit remember under one colour edit: after the
+// saturation bar has taken a colour to grey, the hue bar beside it still
+// points at the hue the colour had, in every later frame.
+TEST_F(ColorBarsTest, HueBarKeepsTheHueWhenTheSaturationBarGoesToGrey)
+{
+    float rgba[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    ImGui::ColorConvertHSVtoRGB(0.6f, 0.5f, 0.8f, rgba[0], rgba[1], rgba[2]);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float half = (itemWidth - style.ItemInnerSpacing.x) * 0.5f;
+    ImRect edit;
+    auto body = [&] {
+        ImGui::HueSaturationEdit("##tint", rgba);
+        edit = uitest::lastItemRect();
+    };
+    frame(body);
+    const ImRect saturationBar(edit.Min, ImVec2(edit.Min.x + half, edit.Max.y));
+    const float hueLeft = saturationBar.Max.x + style.ItemInnerSpacing.x;
+    drag(ImVec2(xFor(saturationBar, 0.5f), edit.GetCenter().y), ImVec2(saturationBar.Min.x - 20.0f, edit.GetCenter().y),
+        body);
+    for (int i = 0; i < 2; ++i)
+        frame(body);
+    EXPECT_EQ(hsvOf(rgba).s, 0.0f) << "grey";
+    std::vector<ImRect> marks = boundsOfColour(IM_COL32_BLACK);
+    ASSERT_EQ(marks.size(), 4u) << "two marks on each bar";
+    EXPECT_NEAR(marks[0].GetCenter().x, saturationBar.Min.x, 0.01f);
+    EXPECT_NEAR(marks[2].GetCenter().x, hueLeft + 0.6f * half, 0.01f);
+}
