@@ -68,6 +68,27 @@ bool pairSlider(const char* label, T* value, T defaultValue, T minimum, T maximu
             ImGuiSliderFlags_AlwaysClamp);
 }
 
+// One slider of a pair. An edit of this half is copied into the other
+// while the pair is connected.
+template <class T>
+bool pairHalf(const char* id, float width, T& mine, T& other, bool connected, T defaultValue, T minimum, T maximum)
+{
+    ImGui::PushID(id);
+    ImGui::SetNextItemWidth(width);
+    T edited = mine;
+    bool changed = false;
+    if (pairSlider("", &edited, defaultValue, minimum, maximum)) {
+        if (edited != mine) {
+            mine = edited;
+            if (connected)
+                other = edited;
+        }
+        changed = true;
+    }
+    ImGui::PopID();
+    return changed;
+}
+
 } // namespace
 
 void drawValueControl(Parameter<int>& parameter, const std::string& label, int& copy)
@@ -104,35 +125,15 @@ void drawLinkedPairSliders(Parameter<LinkedPair<T>>& parameter, std::string labe
     const float sliderWidth = static_cast<float>(
         static_cast<int>(rowWidth - 2.0f * style.ItemSpacing.x - ImGui::GetFrameHeight()) / 2);
 
-    ImGui::PushID("##FirstSlider");
-    ImGui::SetNextItemWidth(sliderWidth);
-    T edited = first;
-    if (pairSlider("", &edited, parameter.defaultValue.first, parameter.minimum.first, parameter.maximum.first)) {
-        if (edited != first) {
-            first = edited;
-            if (connected)
-                second = edited;
-        }
-        changed = true;
-    }
-    ImGui::PopID();
+    changed |= pairHalf("##FirstSlider", sliderWidth, first, second, connected, parameter.defaultValue.first,
+        parameter.minimum.first, parameter.maximum.first);
     const float rowHeight = ImGui::GetItemRectSize().y;
 
     if (connected)
         ImGui::BeginDisabled();
     ImGui::SameLine();
-    ImGui::PushID("##SecondSlider");
-    ImGui::SetNextItemWidth(sliderWidth);
-    edited = second;
-    if (pairSlider("", &edited, parameter.defaultValue.second, parameter.minimum.second, parameter.maximum.second)) {
-        if (edited != second) {
-            second = edited;
-            if (connected)
-                first = edited;
-        }
-        changed = true;
-    }
-    ImGui::PopID();
+    changed |= pairHalf("##SecondSlider", sliderWidth, second, first, connected, parameter.defaultValue.second,
+        parameter.minimum.second, parameter.maximum.second);
     if (connected)
         ImGui::EndDisabled();
 

@@ -9,30 +9,13 @@ namespace widgettest {
 
 void applyWidgetStyle()
 {
+    uitest::applyTestStyle();
     ImGuiStyle& style = ImGui::GetStyle();
-    style.Alpha = 1.0f;
-    style.WindowPadding = ImVec2(12, 12);
-    style.WindowRounding = 6;
-    style.FramePadding = ImVec2(6, 6);
-    style.FrameRounding = 6;
-    style.FrameBorderSize = 0;
-    style.ItemSpacing = ImVec2(6, 6);
-    style.ItemInnerSpacing = ImVec2(6, 6);
     style.GrabMinSize = 12.6f;
     style.GrabRounding = 6;
-    style.Colors[ImGuiCol_BorderShadow] = ImVec4(0, 0, 0, 0.08f);
-    style.Colors[ImGuiCol_Border] = ImVec4(0, 0, 0, 0);
-    style.Colors[ImGuiCol_WindowBg] = ImVec4(0.10f, 0.12f, 0.14f, 1.0f);
-    style.Colors[ImGuiCol_PopupBg] = ImVec4(0.13f, 0.14f, 0.16f, 1.0f);
-    style.Colors[ImGuiCol_FrameBg] = frameBg;
-    style.Colors[ImGuiCol_FrameBgHovered] = frameBgHovered;
     style.Colors[ImGuiCol_FrameBgActive] = frameBgActive;
-    style.Colors[ImGuiCol_Button] = button;
-    style.Colors[ImGuiCol_ButtonHovered] = buttonHovered;
-    style.Colors[ImGuiCol_ButtonActive] = buttonActive;
     style.Colors[ImGuiCol_SliderGrab] = sliderGrab;
     style.Colors[ImGuiCol_SliderGrabActive] = sliderGrabActive;
-    style.Colors[ImGuiCol_Text] = ImVec4(1, 1, 1, 1);
 }
 
 namespace {

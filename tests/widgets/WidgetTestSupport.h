@@ -4,6 +4,7 @@
 // favourites list, the "Favorite Color" and the developer-options flag it
 // found.
 
+#include "interface/TestStyle.h"
 #include "support/InterfaceHarness.h"
 
 #include "core/AppState.h"
@@ -22,10 +23,10 @@ namespace widgettest {
 
 // The metrics of the interface style at scale 1 and fills that tell the
 // parts of a widget apart.
-inline const ImVec4 frameBg(0.20f, 0.24f, 0.28f, 1.0f);
+inline const ImVec4 frameBg = uitest::testFrameBg;
 inline const ImVec4 frameBgHovered(0.25f, 0.25f, 0.25f, 1.0f);
 inline const ImVec4 frameBgActive(0.30f, 0.10f, 0.40f, 1.0f);
-inline const ImVec4 button(0.30f, 0.20f, 0.10f, 1.0f);
+inline const ImVec4 button = uitest::testButton;
 inline const ImVec4 buttonHovered(0.60f, 0.30f, 0.30f, 1.0f);
 inline const ImVec4 buttonActive(0.40f, 0.15f, 0.15f, 1.0f);
 inline const ImVec4 sliderGrab(0.55f, 0.45f, 0.90f, 1.0f);
@@ -34,10 +35,7 @@ constexpr float itemWidth = 360.0f;
 
 void applyWidgetStyle();
 
-inline ImU32 packed(const ImVec4& colour)
-{
-    return ImGui::ColorConvertFloat4ToU32(colour);
-}
+using uitest::packed;
 
 inline ImVec4 brightened(ImVec4 colour)
 {
