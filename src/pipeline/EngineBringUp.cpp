@@ -8,22 +8,36 @@
 
 bool bringUpEngine(const std::filesystem::path& root, const EngineBringUpOptions& options)
 {
-    setupPaths(root);
-    if (!verifyPaths())
+    if (!bringUpPaths(root))
         return false;
-    createParameterManagers();
-    // Preferences read after the device was made would not describe it.
-    if (getDevice() == VK_NULL_HANDLE)
-        loadPreferences();
+    bringUpParameters(false);
     if (options.enableValidationLayers)
         guiParameterManager->enableValidationLayers->value = true;
     if (options.highBitDepth)
         guiParameterManager->highBitDepth->value = *options.highBitDepth;
-    if (!setupGraphics(readGraphicsPreferences()))
+    if (!bringUpGraphics())
         return false;
     loadTemplates();
     getAppState().setupDone = true;
     return true;
+}
+
+bool bringUpPaths(const std::filesystem::path& root)
+{
+    setupPaths(root);
+    return verifyPaths();
+}
+
+void bringUpParameters(bool alwaysReadPreferences)
+{
+    createParameterManagers();
+    if (alwaysReadPreferences || getDevice() == VK_NULL_HANDLE)
+        loadPreferences();
+}
+
+bool bringUpGraphics()
+{
+    return setupGraphics(readGraphicsPreferences());
 }
 
 GraphicsPreferences readGraphicsPreferences()

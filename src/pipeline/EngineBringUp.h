@@ -1,7 +1,8 @@
 #pragma once
 // The one engine set-up: what rendering needs, without the interactive
-// start-up screens. Tools, tests and benchmarks call it; the application's
-// set-up sequence calls it too and adds its early screens on top.
+// start-up screens. Tools, tests and benchmarks call bringUpEngine; the
+// application's set-up sequence runs the same steps one by one, with its log
+// file, early screens and asset loading between them.
 
 #include "gpu/VulkanContext.h"
 
@@ -22,6 +23,20 @@ struct EngineBringUpOptions {
 // repeated. False, with the failure reported, when the tree or the device is
 // missing.
 bool bringUpEngine(const std::filesystem::path& root, const EngineBringUpOptions& options = {});
+
+// The steps of bringUpEngine, in its order.
+//
+// Sets the sixteen paths under root; false when a folder of the tree is
+// missing (reported).
+bool bringUpPaths(const std::filesystem::path& root);
+// Makes the catalogues that do not exist yet and reads the preferences into
+// the interface catalogue: on every call when always is set, otherwise only
+// while no device exists (preferences read after the device was made would
+// not describe it).
+void bringUpParameters(bool alwaysReadPreferences);
+// The window and the device from the graphics preferences, once per process;
+// false (reported) when either could not be made.
+bool bringUpGraphics();
 
 // The three graphics preferences as the interface catalogue holds them now
 // (the catalogues are made if they do not exist yet).
