@@ -13,9 +13,11 @@
 #include "gpu/VulkanContext.h"
 #include "interface/ImGuiLayer.h"
 #include "interface/ImageWidgets.h"
+#include "interface/InterfaceStyle.h"
 #include "interface/InterfaceWindow.h"
 #include "interface/StyledDrawing.h"
 #include "interface/StyledImGui.h"
+#include "parameters/ParameterManagers.h"
 
 #include <imgui.h>
 
