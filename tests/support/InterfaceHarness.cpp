@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstring>
 #include <map>
 #include <numeric>
 
@@ -32,7 +33,7 @@ ImRect lastItemRect()
     return GImGui->LastItemData.Rect;
 }
 
-InterfaceHarness::InterfaceHarness() : mouse_(-FLT_MAX, -FLT_MAX)
+InterfaceHarness::InterfaceHarness()
 {
     // The engine is up (EngineTestMain.cpp); the interface comes up on it
     // with the first harness.
@@ -48,11 +49,7 @@ InterfaceHarness::InterfaceHarness() : mouse_(-FLT_MAX, -FLT_MAX)
     styleAdditions_ = ImGui::GetStyleAdditions();
     // The test's time starts at the real time, so stamps stay plausible.
     setManualTime(currentTimeTicks());
-    ImGuiContextHook hook;
-    hook.Type = ImGuiContextHookType_NewFramePre;
-    hook.Callback = applyInput;
-    hook.UserData = this;
-    hookId_ = ImGui::AddContextHook(ImGui::GetCurrentContext(), &hook);
+    input_ = std::make_unique<ScriptedInput>();
     // Hover timers an earlier test left running run out: frames a second
     // apart with the pointer nowhere.
     frame();
@@ -63,12 +60,8 @@ InterfaceHarness::InterfaceHarness() : mouse_(-FLT_MAX, -FLT_MAX)
 
 InterfaceHarness::~InterfaceHarness()
 {
-    ImGui::RemoveContextHook(ImGui::GetCurrentContext(), hookId_);
     // Nothing scripted stays held for whoever draws the next frame.
-    ImGuiIO& io = ImGui::GetIO();
-    std::fill(std::begin(io.KeysDown), std::end(io.KeysDown), false);
-    std::fill(std::begin(io.MouseDown), std::end(io.MouseDown), false);
-    io.KeyCtrl = io.KeyShift = io.KeyAlt = io.KeySuper = false;
+    input_.reset();
     // Nor does a popup stay open or an item active.
     if (GImGui->OpenPopupStack.Size > 0)
         ImGui::ClosePopupToLevel(0, false);
@@ -81,29 +74,6 @@ InterfaceHarness::~InterfaceHarness()
     SDL_GetWindowSize(getAppState().window, &width, &height);
     if (width != startWidth_ || height != startHeight_)
         resizeWindow(startWidth_, startHeight_);
-}
-
-void InterfaceHarness::applyInput(ImGuiContext* context, ImGuiContextHook* hook)
-{
-    auto* self = static_cast<InterfaceHarness*>(hook->UserData);
-    ImGuiIO& io = context->IO;
-    io.MousePos = self->mouse_;
-    std::copy(std::begin(self->mouseButtons_), std::end(self->mouseButtons_), std::begin(io.MouseDown));
-    io.MouseWheel = self->wheel_;
-    io.MouseWheelH = 0.0f;
-    self->wheel_ = 0.0f;
-    std::copy(std::begin(self->keys_), std::end(self->keys_), std::begin(io.KeysDown));
-    io.KeyCtrl = (self->modifiers_ & ImGuiKeyModFlags_Ctrl) != 0;
-    io.KeyShift = (self->modifiers_ & ImGuiKeyModFlags_Shift) != 0;
-    io.KeyAlt = (self->modifiers_ & ImGuiKeyModFlags_Alt) != 0;
-    io.KeySuper = (self->modifiers_ & ImGuiKeyModFlags_Super) != 0;
-    // A focus change of the real window would clear the scripted keys.
-    io.AppFocusLost = false;
-    io.InputQueueCharacters.resize(0);
-    if (!self->text_.empty()) {
-        io.AddInputCharactersUTF8(self->text_.c_str());
-        self->text_.clear();
-    }
 }
 
 void InterfaceHarness::frame(const std::function<void()>& body)
@@ -132,26 +102,6 @@ void InterfaceHarness::frameInWindow(const std::function<void()>& body, ImGuiWin
     });
 }
 
-void InterfaceHarness::mouseMove(ImVec2 position)
-{
-    mouse_ = position;
-}
-
-void InterfaceHarness::mouseDown(ImGuiMouseButton button)
-{
-    mouseButtons_[button] = true;
-}
-
-void InterfaceHarness::mouseUp(ImGuiMouseButton button)
-{
-    mouseButtons_[button] = false;
-}
-
-void InterfaceHarness::mouseWheel(float steps)
-{
-    wheel_ += steps;
-}
-
 void InterfaceHarness::click(ImVec2 position, const std::function<void()>& drawFrame, ImGuiMouseButton button)
 {
     mouseMove(position);
@@ -162,21 +112,6 @@ void InterfaceHarness::click(ImVec2 position, const std::function<void()>& drawF
     drawFrame();
 }
 
-void InterfaceHarness::keyDown(SDL_Scancode key)
-{
-    keys_[key] = true;
-}
-
-void InterfaceHarness::keyUp(SDL_Scancode key)
-{
-    keys_[key] = false;
-}
-
-void InterfaceHarness::setModifiers(int modifiers)
-{
-    modifiers_ = modifiers;
-}
-
 void InterfaceHarness::pressKey(SDL_Scancode key, int modifiers, const std::function<void()>& drawFrame)
 {
     setModifiers(modifiers);
@@ -185,11 +120,6 @@ void InterfaceHarness::pressKey(SDL_Scancode key, int modifiers, const std::func
     keyUp(key);
     setModifiers(0);
     drawFrame();
-}
-
-void InterfaceHarness::typeText(const std::string& utf8)
-{
-    text_ += utf8;
 }
 
 int64_t InterfaceHarness::now() const
@@ -300,6 +230,61 @@ std::vector<DrawnShape> drawnShapes(const ImDrawList& list)
     }
     std::sort(shapes.begin(), shapes.end(), [](const DrawnShape& a, const DrawnShape& b) { return a.order < b.order; });
     return shapes;
+}
+
+std::vector<DrawnGlyph> drawnGlyphs(const ImDrawList& list)
+{
+    const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    std::map<std::pair<float, float>, unsigned int> glyphs;
+    for (const ImFont* font : atlas->Fonts) {
+        for (const ImFontGlyph& glyph : font->Glyphs) {
+            if (glyph.Visible)
+                glyphs.emplace(std::make_pair(glyph.U0, glyph.V0), glyph.Codepoint);
+        }
+    }
+    std::vector<DrawnGlyph> drawn;
+    for (const DrawnShape& shape : drawnShapes(list)) {
+        if (shape.texture != atlas->TexID || shape.vertices.size() != 4)
+            continue;
+        ImVec2 uv(FLT_MAX, FLT_MAX);
+        for (const DrawnVertex& vertex : shape.vertices)
+            uv = ImVec2(std::min(uv.x, vertex.uv.x), std::min(uv.y, vertex.uv.y));
+        auto glyph = glyphs.find({uv.x, uv.y});
+        if (glyph != glyphs.end())
+            drawn.push_back({glyph->second, shape.bounds});
+    }
+    return drawn;
+}
+
+std::string drawnText(const ImDrawList& list)
+{
+    std::string text;
+    for (const DrawnGlyph& glyph : drawnGlyphs(list)) {
+        char utf8[5] = {};
+        ImTextCharToUtf8(utf8, glyph.codepoint);
+        text += utf8;
+    }
+    return text;
+}
+
+ImRect drawnTextBounds(const ImDrawList& list, const std::string& text)
+{
+    const std::vector<DrawnGlyph> glyphs = drawnGlyphs(list);
+    std::string drawn;
+    std::vector<size_t> glyphOfByte;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        char utf8[5] = {};
+        const size_t length = std::strlen(ImTextCharToUtf8(utf8, glyphs[i].codepoint));
+        drawn.append(utf8, length);
+        glyphOfByte.insert(glyphOfByte.end(), length, i);
+    }
+    const size_t at = text.empty() ? std::string::npos : drawn.find(text);
+    if (at == std::string::npos)
+        return ImRect();
+    ImRect bounds = glyphs[glyphOfByte[at]].bounds;
+    for (size_t byte = at; byte < at + text.size(); ++byte)
+        bounds.Add(glyphs[glyphOfByte[byte]].bounds);
+    return bounds;
 }
 
 std::vector<DrawnShape> shapesOfColour(const ImDrawList& list, ImU32 colour)

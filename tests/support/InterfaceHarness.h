@@ -37,6 +37,7 @@
 // drawnShapes() turns one into the shapes it holds, in drawing order.
 
 #include "support/GpuTestEnvironment.h"
+#include "support/ScriptedInput.h"
 
 #include "interface/ImGuiLayer.h"
 
@@ -46,6 +47,7 @@
 #include <SDL_scancode.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,28 +75,31 @@ public:
     static constexpr const char* testWindowName = "Interface Test";
     // Frames drawn by this harness so far.
     int frames() const { return frameCount_; }
+    // The scripted input, which also reaches frames the code under test
+    // draws itself; its script runs before each of them.
+    ScriptedInput& input() { return *input_; }
 
     // Pointer, in window pixels; none until the first move.
-    void mouseMove(ImVec2 position);
-    void mouseDown(ImGuiMouseButton button = ImGuiMouseButton_Left);
-    void mouseUp(ImGuiMouseButton button = ImGuiMouseButton_Left);
+    void mouseMove(ImVec2 position) { input_->mouseMove(position); }
+    void mouseDown(ImGuiMouseButton button = ImGuiMouseButton_Left) { input_->mouseDown(button); }
+    void mouseUp(ImGuiMouseButton button = ImGuiMouseButton_Left) { input_->mouseUp(button); }
     // Wheel steps delivered in the next frame only.
-    void mouseWheel(float steps);
+    void mouseWheel(float steps) { input_->mouseWheel(steps); }
     // Three frames, each drawn by drawFrame (a call of frame or
     // frameInWindow): the pointer moves to position, the button goes down, the
     // button comes up (where Dear ImGui buttons report the click).
     void click(ImVec2 position, const std::function<void()>& drawFrame,
         ImGuiMouseButton button = ImGuiMouseButton_Left);
 
-    void keyDown(SDL_Scancode key);
-    void keyUp(SDL_Scancode key);
+    void keyDown(SDL_Scancode key) { input_->keyDown(key); }
+    void keyUp(SDL_Scancode key) { input_->keyUp(key); }
     // Ctrl, Shift, Alt and Super held (ImGuiKeyModFlags), until changed.
-    void setModifiers(int modifiers);
+    void setModifiers(int modifiers) { input_->setModifiers(modifiers); }
     // Two frames drawn by drawFrame: the key goes down with the modifiers
     // held, then comes up and the modifiers are let go.
     void pressKey(SDL_Scancode key, int modifiers, const std::function<void()>& drawFrame);
     // Characters delivered in the next frame, as typed text.
-    void typeText(const std::string& utf8);
+    void typeText(const std::string& utf8) { input_->typeText(utf8); }
 
     // The clock: now, and moving it without drawing a frame.
     int64_t now() const;
@@ -109,18 +114,10 @@ public:
     static ImGuiWindow* window(const char* name);
 
 private:
-    static void applyInput(ImGuiContext* context, ImGuiContextHook* hook);
-
-    ImGuiID hookId_ = 0;
+    std::unique_ptr<ScriptedInput> input_;
     int frameCount_ = 0;
     int startWidth_ = 0;
     int startHeight_ = 0;
-    ImVec2 mouse_;
-    bool mouseButtons_[5] = {};
-    float wheel_ = 0.0f;
-    bool keys_[512] = {};
-    int modifiers_ = 0;
-    std::string text_;
     ImGuiStyle style_;
     ImGuiStyleAdditions styleAdditions_;
 };
@@ -156,6 +153,18 @@ struct DrawnShape {
 };
 
 std::vector<DrawnShape> drawnShapes(const ImDrawList& list);
+// The characters a draw list shows, in drawing order, read back from the
+// font atlas glyphs it draws (a glyph without ink, such as a blank, is not
+// drawn and so not read).
+struct DrawnGlyph {
+    unsigned int codepoint = 0;
+    ImRect bounds;
+};
+std::vector<DrawnGlyph> drawnGlyphs(const ImDrawList& list);
+std::string drawnText(const ImDrawList& list);
+// Where the list shows text (written without blanks): the bounds of its
+// first run of glyphs, or an empty rectangle when it is not drawn.
+ImRect drawnTextBounds(const ImDrawList& list, const std::string& text);
 // The shapes whose colour() is colour.
 std::vector<DrawnShape> shapesOfColour(const ImDrawList& list, ImU32 colour);
 

@@ -1,0 +1,73 @@
+#pragma once
+// Input a test scripts for Dear ImGui frames: pointer, buttons, wheel, keys,
+// modifiers and typed text, held from frame to frame until changed. Once
+// installed on the current context it replaces what the window system
+// reports in every NewFrame, so frames drawn by the code under test (the
+// screens of set-up, runInterfaceFrame) see exactly the scripted state.
+//
+// A ScriptedInput may also run a script before each frame: it is called with
+// the number of frames begun so far, before the input is applied, and may
+// change the input, push window events or look at the last frame's windows.
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <SDL_scancode.h>
+
+#include <functional>
+#include <string>
+
+namespace uitest {
+
+class ScriptedInput {
+public:
+    using FrameScript = std::function<void(int frame)>;
+
+    explicit ScriptedInput(FrameScript script = {});
+    ~ScriptedInput();
+    ScriptedInput(const ScriptedInput&) = delete;
+    ScriptedInput& operator=(const ScriptedInput&) = delete;
+
+    // Frames begun on the context since this input was installed.
+    int frames() const { return frames_; }
+    // Replaces the script run before each frame (an empty one runs nothing).
+    void setScript(FrameScript script) { script_ = std::move(script); }
+
+    // Pointer, in window pixels; none until the first move.
+    void mouseMove(ImVec2 position);
+    void mouseDown(ImGuiMouseButton button = ImGuiMouseButton_Left);
+    void mouseUp(ImGuiMouseButton button = ImGuiMouseButton_Left);
+    // Wheel steps delivered in the next frame only.
+    void mouseWheel(float steps);
+    void keyDown(SDL_Scancode key);
+    void keyUp(SDL_Scancode key);
+    // Ctrl, Shift, Alt and Super held (ImGuiKeyModFlags), until changed.
+    void setModifiers(int modifiers);
+    // Characters delivered in the next frame, as typed text.
+    void typeText(const std::string& utf8);
+
+    // Lets go of everything held, in the context's IO as well.
+    void releaseAll();
+
+private:
+    static void beforeFrame(ImGuiContext* context, ImGuiContextHook* hook);
+
+    FrameScript script_;
+    ImGuiID hookId_ = 0;
+    int frames_ = 0;
+    ImVec2 mouse_;
+    bool mouseButtons_[5] = {};
+    float wheel_ = 0.0f;
+    bool keys_[512] = {};
+    int modifiers_ = 0;
+    std::string text_;
+};
+
+// The window of that name when it was drawn in the last frame that ended,
+// else null. Call between frames or from a script before a frame.
+ImGuiWindow* windowDrawnLastFrame(const char* name);
+// The same for a child window by its own name (Dear ImGui names a child
+// "<parent>/<name>_<id>").
+ImGuiWindow* childWindowDrawnLastFrame(const std::string& name);
+
+} // namespace uitest
