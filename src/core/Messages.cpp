@@ -87,14 +87,14 @@ const char* levelColor(int level)
 
 void defaultMessageBox(const std::string& text, const std::string& caption, int kind, SDL_Window* owner)
 {
-    // Without a display nothing can answer a modal box.
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        std::cerr << printable(caption) + ": " + printable(text) + "\n" << std::flush;
+    // The text also goes to the error stream: without a display nothing can
+    // answer a modal box, and a start nobody watches (a virtual display)
+    // keeps a record of what its boxes said.
+    std::cerr << printable(caption) + ": " + printable(text) + "\n" << std::flush;
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         return;
-    }
     Uint32 flags = kind == 1 ? SDL_MESSAGEBOX_WARNING : kind == 2 ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-    if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), owner) != 0)
-        std::cerr << printable(caption) + ": " + printable(text) + "\n" << std::flush;
+    SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), owner);
 }
 
 } // namespace

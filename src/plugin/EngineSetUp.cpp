@@ -1,8 +1,8 @@
 #include "plugin/EngineSetUp.h"
 
-#include "pipeline/EngineBringUp.h"
+#include "app/Setup.h"
 
 bool setUpEngine(const std::filesystem::path& root)
 {
-    return bringUpEngine(root);
+    return runSetup(root.string());
 }

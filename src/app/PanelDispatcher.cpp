@@ -1,0 +1,5 @@
+#include "app/PanelDispatcher.h"
+
+void drawPanels()
+{
+}

@@ -1,0 +1,117 @@
+// The Feedback panel, drawn by the interface harness, sending to a loopback
+// HTTPS server.
+
+#include "AppTestSupport.h"
+
+#include "app/Feedback.h"
+#include "core/AppState.h"
+
+#include "support/InterfaceHarness.h"
+#include "support/LoopbackHttpsServer.h"
+
+#include <SDL.h>
+
+namespace {
+
+class FeedbackPanel : public uitest::InterfaceTest {
+protected:
+    void SetUp() override
+    {
+        InterfaceTest::SetUp();
+        root = apptest::makeTestRoot();
+        apptest::useRoot(root);
+        server = std::make_unique<nettest::LoopbackHttpsServer>(root / "server");
+        FeedbackConnection connection;
+        connection.endpoint = server->endpoint();
+        connection.caFile = server->caFile().string();
+        setFeedbackConnection(connection);
+    }
+
+    void TearDown() override
+    {
+        getAppState().openPanels[PanelFeedback] = false;
+        setFeedbackConnection({});
+        InterfaceTest::TearDown();
+    }
+
+    void draw()
+    {
+        ui.frame([] { drawFeedbackPanel(); });
+    }
+
+    // The centre of text the panel showed in the last frame.
+    ImVec2 textAt(const std::string& text) const
+    {
+        ImGuiWindow* panel = uitest::windowDrawnLastFrame("Feedback");
+        const ImRect bounds = panel ? uitest::drawnTextBounds(*panel->DrawList, text) : ImRect();
+        EXPECT_GT(bounds.GetWidth(), 0.0f) << "\"" << text << "\" is not shown";
+        return bounds.GetCenter();
+    }
+
+    std::string panelText() const
+    {
+        ImGuiWindow* panel = uitest::windowDrawnLastFrame("Feedback");
+        return panel ? uitest::drawnText(*panel->DrawList) : "<no panel>";
+    }
+
+    std::filesystem::path root;
+    std::unique_ptr<nettest::LoopbackHttpsServer> server;
+};
+
+TEST_F(FeedbackPanel, SendsTheTypedTextOnceAndShowsTheAnswer)
+{
+    AppState& app = getAppState();
+    draw();
+    EXPECT_EQ(uitest::windowDrawnLastFrame("Feedback"), nullptr) << "a closed panel draws nothing";
+
+    app.openPanels[PanelFeedback] = true;
+    draw();
+    draw();
+    const std::string placeholder = "Yourfeedbackishighlyappreciated!";
+    EXPECT_NE(panelText().find(placeholder), std::string::npos);
+    EXPECT_EQ(panelText().find("FeedbackResult"), std::string::npos);
+
+    // Nothing to send yet: the button is disabled.
+    const ImVec2 send = textAt("SendFeedback");
+    ui.click(send, [this] { draw(); });
+    EXPECT_FALSE(app.feedbackSent);
+    EXPECT_TRUE(server->requestTargets().empty());
+
+    server->setReply({.body = "100% read, %s %n"});
+    ui.click(textAt(placeholder), [this] { draw(); });
+    ui.typeText("Nice tool");
+    draw();
+    draw();
+    EXPECT_EQ(panelText().find(placeholder), std::string::npos) << "typed text hides the placeholder";
+    ui.click(send, [this] { draw(); });
+    ASSERT_TRUE(server->waitForRequests(1));
+    for (int i = 0; i < 3000 && app.feedbackResult.get() != "100% read, %s %n"; ++i)
+        SDL_Delay(10);
+    draw();
+    EXPECT_EQ(server->requestTargets(),
+        std::vector<std::string>{"/feedback?Nice%20tool%20%281.1.0%20%7C%20Standalone%20%7C%20Linux%29"});
+    EXPECT_TRUE(app.feedbackSent);
+    EXPECT_TRUE(app.showFeedbackResult);
+
+    // After a success the input stays disabled: more typing changes nothing
+    // and the button sends nothing.
+    ui.click(textAt("Nicetool"), [this] { draw(); });
+    ui.typeText("!");
+    draw();
+    ui.click(send, [this] { draw(); });
+    EXPECT_NE(panelText().find("Nicetool"), std::string::npos);
+    EXPECT_EQ(panelText().find("Nicetool!"), std::string::npos);
+    EXPECT_EQ(server->requestTargets().size(), 1u);
+
+    // The answer is shown as it came, never as a format.
+    ui.mouseMove(textAt("FeedbackResult"));
+    for (int i = 0; i < 60; ++i)
+        draw();
+    ImGuiWindow* tooltip = uitest::windowDrawnLastFrame("##Tooltip_00");
+    ASSERT_NE(tooltip, nullptr);
+    EXPECT_EQ(uitest::drawnText(*tooltip->DrawList), "100%read,%s%n");
+    app.feedbackSent = false;
+    app.showFeedbackResult = false;
+}
+
+} // namespace
