@@ -283,8 +283,9 @@ TEST_F(InterfaceFrame, TheTitleBarIsSwitchedOnlyWhenItsPreferenceChanges)
         applyInterfaceStyle();
         applyInterfaceStyle();
         ASSERT_EQ(host->calls.size(), step.calls);
-        if (!host->calls.empty())
+        if (!host->calls.empty()) {
             EXPECT_EQ(host->calls.back().flag, step.dark) << "the host is told whether the title bar is dark";
+        }
         EXPECT_EQ(isTitleBarDark(), step.dark);
     }
     setWindowHost(nullptr);

@@ -13,6 +13,7 @@
 #include "support/InterfaceHarness.h"
 #include "support/LoopbackHttpsServer.h"
 
+#include <SDL.h>
 #include <curl/curl.h>
 #include <imgui_internal.h>
 

@@ -117,8 +117,13 @@ bool clientConnected(int socket)
 
 LoopbackHttpsServer::LoopbackHttpsServer(const std::filesystem::path& folder)
 {
+    // A name of its own: a client that trusts another test's authority finds
+    // no issuer for this server rather than the wrong one.
+    static std::atomic<int> servers{0};
+    const std::string authorityName =
+        "Glimmerdrome Test Authority " + std::to_string(getpid()) + "-" + std::to_string(++servers);
     Key authorityKey = makeKey();
-    Certificate authority = makeCertificate(authorityKey.get(), "Glimmerdrome Test Authority", nullptr, nullptr, 1);
+    Certificate authority = makeCertificate(authorityKey.get(), authorityName.c_str(), nullptr, nullptr, 1);
     Key serverKey = makeKey();
     Certificate server = makeCertificate(serverKey.get(), "localhost", authority.get(), authorityKey.get(), 2);
 

@@ -12,13 +12,13 @@ namespace roottest {
 
 struct RuntimeRootOptions {
     // A folder of the tree left out, to make set-up fail.
-    std::string missingFolder;
+    std::string missingFolder{};
     // Writes config/EULA_accepted.txt.
     bool eulaAccepted = true;
     // Written into letters/letter.txt when set.
-    std::optional<std::string> letter;
+    std::optional<std::string> letter{};
     // Copied into config/preferences.json when set.
-    std::optional<std::filesystem::path> preferences;
+    std::optional<std::filesystem::path> preferences{};
 };
 
 // Makes the tree under root (a folder of that name is replaced first).

@@ -18,10 +18,12 @@
 extern char** environ;
 
 namespace scenes {
-namespace {
 
 // Frames drawn after set-up before a scene counts as hanging.
 constexpr int frameLimit = 5000;
+
+namespace {
+
 constexpr const char* screens[] = {"EULA-Accept", "Letter", "Loading screen", "Main Window"};
 
 std::map<std::string, Scene>& registry()
@@ -202,7 +204,7 @@ int main(int argc, char** argv)
         int frames = 0;
         while (runInterfaceFrame()) {
             runPipeline();
-            if (++frames > frameLimit) {
+            if (++frames > scenes::frameLimit) {
                 stage.check(false, "the scene did not finish");
                 break;
             }

@@ -78,16 +78,16 @@ private:
 };
 
 struct Scene {
-    std::string name;
-    roottest::RuntimeRootOptions root;
+    std::string name{};
+    roottest::RuntimeRootOptions root{};
     // Set-up is expected to fail (the window closed on a screen, say).
     bool setupFails = false;
     // After set-up, before the first pipeline run.
-    std::function<void()> prepare;
+    std::function<void()> prepare{};
     // Before every frame.
-    std::function<void(Stage&)> script;
+    std::function<void(Stage&)> script{};
     // After the window was closed: checks on what the scene left.
-    std::function<void(Stage&, const std::filesystem::path& root)> verify;
+    std::function<void(Stage&, const std::filesystem::path& root)> verify{};
 };
 
 struct Registration {
