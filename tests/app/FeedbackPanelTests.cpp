@@ -11,6 +11,8 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 namespace {
 
 class FeedbackPanel : public uitest::InterfaceTest {
@@ -39,19 +41,40 @@ protected:
         ui.frame([] { drawFeedbackPanel(); });
     }
 
+    // The panel and the child window in which the text field draws its text,
+    // as the last frame showed them.
+    static std::vector<ImGuiWindow*> panelWindows()
+    {
+        std::vector<ImGuiWindow*> windows;
+        if (ImGuiWindow* panel = uitest::windowDrawnLastFrame("Feedback"))
+            windows.push_back(panel);
+        if (ImGuiWindow* field = uitest::childWindowDrawnLastFrame("Enter Feedback"))
+            windows.push_back(field);
+        return windows;
+    }
+
     // The centre of text the panel showed in the last frame.
     ImVec2 textAt(const std::string& text) const
     {
-        ImGuiWindow* panel = uitest::windowDrawnLastFrame("Feedback");
-        const ImRect bounds = panel ? uitest::drawnTextBounds(*panel->DrawList, text) : ImRect();
+        ImRect bounds;
+        for (ImGuiWindow* window : panelWindows()) {
+            bounds = uitest::drawnTextBounds(*window->DrawList, text);
+            if (bounds.GetWidth() > 0.0f)
+                break;
+        }
         EXPECT_GT(bounds.GetWidth(), 0.0f) << "\"" << text << "\" is not shown";
         return bounds.GetCenter();
     }
 
     std::string panelText() const
     {
-        ImGuiWindow* panel = uitest::windowDrawnLastFrame("Feedback");
-        return panel ? uitest::drawnText(*panel->DrawList) : "<no panel>";
+        const std::vector<ImGuiWindow*> windows = panelWindows();
+        if (windows.empty())
+            return "<no panel>";
+        std::string text;
+        for (ImGuiWindow* window : windows)
+            text += uitest::drawnText(*window->DrawList);
+        return text;
     }
 
     std::filesystem::path root;
@@ -83,6 +106,7 @@ TEST_F(FeedbackPanel, SendsTheTypedTextOnceAndShowsTheAnswer)
     draw();
     draw();
     EXPECT_EQ(panelText().find(placeholder), std::string::npos) << "typed text hides the placeholder";
+    EXPECT_NE(panelText().find("Nicetool"), std::string::npos);
     ui.click(send, [this] { draw(); });
     ASSERT_TRUE(server->waitForRequests(1));
     for (int i = 0; i < 3000 && app.feedbackResult.get() != "100% read, %s %n"; ++i)

@@ -10,6 +10,7 @@
 #include "interface/ImGuiLayer.h"
 #include "interface/InterfaceStyle.h"
 #include "interface/InterfaceWindow.h"
+#include "parameters/ParameterChange.h"
 #include "parameters/ParameterManagers.h"
 #include "pipeline/TextureRegistries.h"
 
@@ -102,6 +103,9 @@ TEST_F(InterfaceFrame, ScaleShortcutsStepWithinTheRangeWithoutARender)
     Parameter<float>& scale = *guiParameterManager->interfaceScale;
     for (const auto& c : cases) {
         scale.value = c.start;
+        // A run of changes of one parameter folds into one record: each case
+        // starts a run of its own.
+        undoStack.clear();
         getAppState().renderRequested = false;
         ui.setModifiers(c.modifiers);
         ui.keyDown(c.key);
