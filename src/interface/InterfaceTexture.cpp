@@ -9,6 +9,7 @@
 #include <imgui_impl_vulkan.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -30,6 +31,8 @@ struct ImagePipeline {
     VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
     Transform transform{};
     int imageDraws = 0;
+    // Set by the exit handler: the device is idle for good.
+    bool exiting = false;
 };
 
 ImagePipeline& imagePipeline()
@@ -230,6 +233,15 @@ void setupInterfaceTextures(VkDescriptorPool pool, VkRenderPass renderPass)
         return;
     p.pool = pool;
     createPipeline(renderPass);
+    // Textures held by globals made before the device outlive the driver's
+    // own exit handler, which stops its queue threads: a fence wait in their
+    // release would then crash. This handler, registered after the device,
+    // runs before the driver's and leaves the device idle for good.
+    std::atexit([] {
+        if (getDevice() != VK_NULL_HANDLE)
+            vkDeviceWaitIdle(getDevice());
+        imagePipeline().exiting = true;
+    });
 }
 
 ImTextureID createInterfaceTexture(VkImageView view, VkSampler sampler, VkImageLayout layout)
@@ -269,7 +281,7 @@ void releaseInterfaceTexture(ImTextureID texture)
     // on all of them covers every frame that may still read the set.
     ImGui_ImplVulkanH_Window& wd = getUiWindowData();
     std::vector<VkFence> fences;
-    for (uint32_t i = 0; i < wd.ImageCount; ++i)
+    for (uint32_t i = 0; i < wd.ImageCount && !p.exiting; ++i)
         fences.push_back(wd.Frames[i].Fence);
     if (!fences.empty())
         vkWaitForFences(getDevice(), static_cast<uint32_t>(fences.size()), fences.data(), VK_TRUE, UINT64_MAX);

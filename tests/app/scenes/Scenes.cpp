@@ -48,8 +48,12 @@ const scenes::Registration firstStart{{
                 stage.screenshot("eula");
                 stage.click(acceptButton());
             } else if (screen == "Letter" && stage.secondsOnScreen() > 2.0 && frames > 3) {
-                if (getAppState().letterDone)
+                // One click: a click anywhere else on the letter (or a second
+                // press before the release) skips the typewriter instead.
+                static bool clicked = false;
+                if (clicked)
                     return;
+                clicked = true;
                 stage.screenshot("letter");
                 stage.click(continueButton());
             } else if (screen == "Loading screen" && frames == 3) {
@@ -67,6 +71,7 @@ const scenes::Registration firstStart{{
                 "the composite was rendered");
             stage.check(std::filesystem::exists(root / "config" / "EULA_accepted.txt"), "the licence marker was written");
             stage.check(std::filesystem::exists(root / "letters" / letterMarkerName(firstLetter)), "the letter was marked read");
+            stage.check(letterWindowState().remainingSeconds > 100, "the letter was ended by its button, not its countdown");
         },
 }};
 
