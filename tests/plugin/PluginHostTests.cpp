@@ -688,20 +688,28 @@ TEST(SetUpFailure, AMissingFolderOrPluginPathIsReported)
     EXPECT_EQ(host->problems(), std::vector<std::string>{});
 }
 
-TEST(TestHostProgram, RunsTheReadmeSession)
+// The test host program on the session's root with a script; its status and
+// everything it printed.
+std::pair<int, std::string> runTestHostProgram(const std::string& environment, const fs::path& script)
 {
-    ASSERT_TRUE(session().host) << "the session's root";
-    std::string command = std::string("cd '") + (session().root / "output").string() + "' && '" +
+    std::string command = std::string("cd '") + (session().root / "output").string() + "' && " + environment + " '" +
                           GLIMMERDROME_TESTHOST_PROGRAM + "' --root '" + session().root.string() + "' --script '" +
-                          GLIMMERDROME_SESSION_SCRIPT + "' 2>&1";
+                          script.string() + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+    if (!pipe)
+        return {-1, "popen failed"};
     std::string output;
     std::array<char, 4096> buffer;
     size_t read;
     while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
         output.append(buffer.data(), read);
-    int status = pclose(pipe);
+    return {pclose(pipe), output};
+}
+
+TEST(TestHostProgram, RunsTheReadmeSession)
+{
+    ASSERT_TRUE(session().host) << "the session's root";
+    const auto [status, output] = runTestHostProgram("", GLIMMERDROME_SESSION_SCRIPT);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
     for (const char* line : {
              "exported symbols of", "property list: ", "as expected", "name \"Glimmerdrome (1.1.0)\"",
@@ -709,6 +717,22 @@ TEST(TestHostProgram, RunsTheReadmeSession)
              "global set-up: 0, my_version 0x00088401, out_flags 0x02008400, out_flags2 0x08001400",
              "engine set-up: done", "\"Prevent Tiling\" id 0x0FCF1CEC", "restored copy equal", "session finished"})
         EXPECT_NE(output.find(line), std::string::npos) << line;
+}
+
+// A window system that can make no Vulkan window: the set-up stops at the
+// graphics, before any start-up screen, and the plug-in says so.
+TEST(TestHostProgram, AFailedGraphicsSetUpIsReportedByThePlugin)
+{
+    ASSERT_TRUE(session().host) << "the session's root";
+    const fs::path script = session().root / "output" / "graphics-fail.txt";
+    std::ofstream(script) << "host-name After Effects\nhost-version 24.0x1\nappl-id FXTC\napi-version 13.28\n"
+                             "register\nglobal-setup\n";
+    const auto [status, output] = runTestHostProgram("SDL_VIDEODRIVER=dummy", script);
+    for (const char* line :
+         {"(SDL) Could not create window.", "Could not complete Glimmerdrome Initialization.", "engine set-up: failed"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+    for (const char* line : {"EULA", "Setup successful!"})
+        EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
 }
 
 } // namespace
