@@ -10,6 +10,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -204,6 +206,14 @@ void LoopbackHttpsServer::acceptLoop()
 
 void LoopbackHttpsServer::serve(int socket)
 {
+    // A client that gives up (a failed certificate check, a time-out, an
+    // answer over its limit) leaves a closed socket: a write to it must fail
+    // here, not end the test process with SIGPIPE.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+
     SSL* ssl = SSL_new(static_cast<SSL_CTX*>(context_));
     SSL_set_fd(ssl, socket);
     std::string head;
