@@ -7,6 +7,7 @@
 #include "app/Letters.h"
 #include "core/AppState.h"
 #include "core/Messages.h"
+#include "core/Paths.h"
 #include "core/Time.h"
 #include "parameters/ParameterManagers.h"
 
@@ -195,6 +196,28 @@ TEST_F(Letters, TheStepShowsALetterOnceAndKnowsItsMarker)
     EXPECT_TRUE(runLetterStep());
     EXPECT_EQ(apptest::messagesSince(before), (std::vector<Sent>{{Info, "Letter", "Letter already read!"}}));
     EXPECT_EQ(ui.input().frames(), frames);
+}
+
+TEST_F(Letters, ALettersFolderThatCannotBeListedIsReportedAndTheLetterStillShown)
+{
+    // The letter was read before the folder went away; a plain file stands
+    // where the folder was looked for.
+    getAppState().letterText = "Dear user, this letter cannot be marked.";
+    lettersDirectory = root / "letters-file";
+    std::ofstream(lettersDirectory) << "not a folder";
+    ui.input().setScript([](int) {
+        if (uitest::windowDrawnLastFrame("Letter"))
+            apptest::pushQuitEvent();
+    });
+    const size_t before = getMessages().size();
+    EXPECT_FALSE(runLetterStep()) << "the letter is shown, and closing the window fails the step";
+    const std::vector<Sent> sent = apptest::messagesSince(before);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].level, Warning);
+    EXPECT_EQ(sent[0].title, "Letter");
+    EXPECT_EQ(sent[0].text.rfind("Could not look for read letters in " + lettersDirectory.string() + ": ", 0), 0u)
+        << sent[0].text;
+    setupPaths(root);
 }
 
 TEST_F(Letters, WithoutALetterOrWithLettersOffNothingIsShown)
