@@ -11,7 +11,6 @@ program=$1
 shot=$2
 closer=$3
 limit=${GLIMMERDROME_START_LIMIT:-900}
-title='^Glimmerdrome 1\.1\.0$'
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -31,19 +30,24 @@ alive() { kill -0 "$pid" 2> /dev/null; }
 main_window() { xdotool search --classname '^glimmerdrome-standalone$' 2> /dev/null | head -n 1; }
 visible() { xdotool search --onlyvisible --classname '^glimmerdrome-standalone$' > /dev/null 2>&1; }
 
-# Message boxes carry the window's title but are windows of their own.
+# Message boxes carry the program's title but are windows of their own,
+# without a window class; their name is UTF-8 text, which xdotool's name
+# search does not read, so they are found in the window tree.
+boxes() {
+  xwininfo -root -children 2> /dev/null \
+    | awk '$2 == "\"Glimmerdrome" && $3 == "1.1.0\":" && $4 == "()" { print $1 }'
+}
+
 dismiss_boxes() {
-  local main box boxes
-  main=$(main_window)
-  boxes=$(xdotool search --onlyvisible --name "$title" 2> /dev/null) || return 0
-  for box in $boxes; do
-    [ "$box" = "$main" ] && continue
+  local box
+  for box in $(boxes); do
+    xwininfo -id "$box" 2> /dev/null | grep -q "Map State: IsViewable" || continue
     echo "headless start: message box: $(tail -n 1 "$err")"
     eval "$(xdotool getwindowgeometry --shell "$box")"
     # The box's one button is centred near its bottom edge.
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 22)) click 1
     sleep 0.5
-    if xdotool search --onlyvisible --name "$title" 2> /dev/null | grep -qx "$box"; then
+    if xwininfo -id "$box" 2> /dev/null | grep -q "Map State: IsViewable"; then
       xdotool key --window "$box" Return
     fi
   done
