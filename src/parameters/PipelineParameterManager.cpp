@@ -1,5 +1,6 @@
 #include "parameters/PipelineParameterManager.h"
 
+#include "core/Messages.h"
 #include "parameters/Ghost.h"
 #include "parameters/GhostGroup.h"
 
@@ -300,4 +301,24 @@ PM::PipelineParameterManager()
 void setGhostGroupLoader(GhostGroupLoader loader)
 {
     ghostGroupLoader() = std::move(loader);
+}
+
+ParameterPtr<bool> PipelineParameterManager::overridableTextureToParameter(OverridableTextures which) const
+{
+    switch (which) {
+    case OverrideBackground:
+        return {};
+    case OverrideCamera:
+        return camera->overrideLensTexture;
+    case OverrideFlare:
+        return flareGeneration->overrideFlare;
+    case OverrideFlaremap:
+        return flaremap->overrideFlaremap;
+    case OverrideLensDirtGenerator:
+        return lensDirt->generator->overrideLensDirt;
+    case OverrideLensDirtDefocus:
+        return lensDirt->defocus->overrideLensDirtDefocus;
+    }
+    sendMessage(Error, "Overridable Texture to Parameter", "Unknown Overridable Texture!");
+    return {};
 }

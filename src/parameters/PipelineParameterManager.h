@@ -3,6 +3,7 @@
 // nested sub-groups, and five parameters of the root. Member order is the
 // order of the group's lists and of its items.
 
+#include "parameters/OverridableTextures.h"
 #include "parameters/ParameterManager.h"
 
 #include <functional>
@@ -194,6 +195,10 @@ public:
     // descriptions and loads the initial ghost group from default.json
     // through the installed ghost-group loader.
     PipelineParameterManager();
+
+    // The switch that turns the override of a replaceable input texture on;
+    // empty for the background, which has none.
+    ParameterPtr<bool> overridableTextureToParameter(OverridableTextures which) const;
 
     std::shared_ptr<Camera> camera;
     std::shared_ptr<FlareGeneration> flareGeneration;
