@@ -1,0 +1,291 @@
+// The override box and the texture selection box on the real window: an
+// image loaded through the dialog inside a frame, every refusal keeping the
+// texture and the switch, the plug-in edition, the button text by width, and
+// the tiles with their folder tile.
+
+#include "support/InterfaceHarness.h"
+#include "support/PatternTexture.h"
+#include "pipeline/ScopedParameter.h"
+#include "window/TestEnvironment.h"
+
+#include "core/AppState.h"
+#include "core/Messages.h"
+#include "gpu/TextureVK.h"
+#include "interface/FileDialog.h"
+#include "interface/InterfaceElements.h"
+#include "interface/StyledFrame.h"
+#include "interface/TextureBoxes.h"
+#include "parameters/ParameterManagers.h"
+#include "pipeline/TextureRegistries.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace uitest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A child window of the test window whose name holds part.
+ImGuiWindow* childWindow(const std::string& part)
+{
+    for (ImGuiWindow* window : GImGui->Windows) {
+        if ((window->Flags & ImGuiWindowFlags_ChildWindow) && std::string(window->Name).find(part) != std::string::npos)
+            return window;
+    }
+    return nullptr;
+}
+
+ImU32 packed(ImVec4 colour)
+{
+    return ImGui::ColorConvertFloat4ToU32(colour);
+}
+
+// The styled background of a window in this colour: the lighter upper half
+// of an opaque fill, or the one darker rectangle of a translucent one.
+bool fillsWith(const ImGuiWindow* window, ImVec4 colour)
+{
+    const ImU32 fill = packed(colour);
+    return !shapesOfColour(*window->DrawList, styledFrameLight(fill)).empty() ||
+           !shapesOfColour(*window->DrawList, styledFrameDark(fill)).empty();
+}
+
+class OverrideBoxTest : public InterfaceTest {
+protected:
+    void SetUp() override
+    {
+        InterfaceTest::SetUp();
+        undoStack.clear();
+        redoStack.clear();
+        ASSERT_TRUE(makePatternTexture(48, 32)->writeToFile(picture));
+        savedFlare = getInputTextures().flare;
+        overrideFlare->setValueUnrecorded(false);
+        getAppState().renderRequested = false;
+    }
+    void TearDown() override
+    {
+        getInputTextures().flare = savedFlare;
+        overrideFlare->setValueUnrecorded(false);
+        getAppState().isPluginEdition = false;
+        undoStack.clear();
+        InterfaceTest::TearDown();
+    }
+
+    // Draws the Flare box; true when it reported a load.
+    bool drawBox(float width = 0.0f)
+    {
+        bool loaded = false;
+        ui.frameInWindow([&] {
+            ImGui::BeginChild("holder", ImVec2(width, 200.0f));
+            loaded = drawOverridableTextureBox(OverrideFlare, "");
+            ImGui::EndChild();
+        });
+        return loaded;
+    }
+
+    // The button ends at the right edge of the box's first line.
+    ImVec2 buttonPoint()
+    {
+        const ImGuiWindow* box = childWindow("/Override_");
+        return ImVec2(box->ContentRegionRect.Max.x - 4.0f, box->DC.CursorStartPos.y + 4.0f);
+    }
+
+    // Clicks the button (the installed dialog answers); true when a frame reported a load.
+    bool clickButton()
+    {
+        drawBox();
+        drawBox();
+        bool loaded = false;
+        ui.click(buttonPoint(), [&] { loaded = drawBox() || loaded; });
+        return loaded;
+    }
+
+    ScratchFolder scratch;
+    fs::path picture = scratch.path() / "flare.png";
+    std::shared_ptr<TextureVK> savedFlare;
+    ParameterPtr<bool> overrideFlare = pipelineParameterManager->flareGeneration->overrideFlare;
+};
+
+} // namespace
+
+TEST_F(OverrideBoxTest, ImageLoadedInsideAFrameTurnsTheOverrideOn)
+{
+    ScriptedFileDialog dialog;
+    dialog.type(picture.string());
+    const std::shared_ptr<TextureVK> before = getInputTextures().flare;
+    drawBox();
+    EXPECT_TRUE(fillsWith(childWindow("/Override_"), ImGui::GetStyle().Colors[ImGuiCol_WindowBg]));
+
+    EXPECT_TRUE(clickButton());
+    ASSERT_EQ(dialog.requests.size(), 1u);
+    EXPECT_EQ(dialog.requests[0].mode, FileDialogMode::Open);
+    EXPECT_EQ(dialog.requests[0].fileName, "");
+    EXPECT_EQ(dialog.requests[0].initialDirectory, before->getDirectory());
+    EXPECT_NE(getInputTextures().flare, before);
+    EXPECT_EQ(getInputTextures().flare->getWidth(), 48u);
+    EXPECT_TRUE(overrideFlare->value);
+    ASSERT_EQ(undoStack.size(), 1u);
+    EXPECT_EQ(getParameterName(undoStack.back()->getParameter()), "Override Flare");
+    EXPECT_TRUE(getAppState().renderRequested);
+
+    drawBox();
+    EXPECT_TRUE(fillsWith(childWindow("/Override_"), ImVec4(0.0f, 0.3f, 0.0f, 1.0f)));
+}
+
+TEST_F(OverrideBoxTest, RefusedOrCancelledImagesChangeNothing)
+{
+    const fs::path notes = scratch.file("notes.txt", "text");
+    const fs::path corrupt = scratch.file("corrupt.png", "not a picture");
+    struct Case {
+        const char* name;
+        std::string typed; // empty: cancel
+        const char* title;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"unsupported extension", notes.string(), "File Dialog", "The selected file format is not supported."},
+        {"corrupt image", corrupt.string(), nullptr, nullptr},
+        {"cancelled", "", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearMessages();
+        ScriptedFileDialog dialog;
+        if (c.typed.empty())
+            dialog.cancel();
+        else
+            dialog.type(c.typed);
+        const std::shared_ptr<TextureVK> before = getInputTextures().flare;
+        EXPECT_FALSE(clickButton());
+        EXPECT_EQ(dialog.requests.size(), 1u);
+        EXPECT_EQ(getInputTextures().flare, before);
+        EXPECT_FALSE(overrideFlare->value);
+        EXPECT_TRUE(undoStack.empty());
+        EXPECT_FALSE(getAppState().renderRequested);
+        if (c.title) {
+            EXPECT_TRUE(gputest::hasMessage(Error, c.title, c.text));
+        }
+        if (!c.typed.empty()) {
+            EXPECT_GT(messageCount(), 0u) << "a refusal is reported";
+        }
+    }
+}
+
+TEST_F(OverrideBoxTest, TargaTypedByHandIsAccepted)
+{
+    const fs::path targa = scratch.path() / "flare.tga";
+    ASSERT_TRUE(makePatternTexture(24, 16)->writeToFile(targa));
+    ScriptedFileDialog dialog;
+    dialog.type(targa.string());
+    EXPECT_TRUE(clickButton());
+    EXPECT_EQ(getInputTextures().flare->getWidth(), 24u);
+    EXPECT_TRUE(overrideFlare->value);
+}
+
+TEST_F(OverrideBoxTest, PluginEditionDisablesTheBox)
+{
+    getAppState().isPluginEdition = true;
+    ScriptedFileDialog dialog;
+    dialog.type(picture.string());
+    EXPECT_FALSE(clickButton());
+    EXPECT_TRUE(dialog.requests.empty());
+    // The switch is disabled too.
+    const ImGuiWindow* box = childWindow("/Override_");
+    ui.click(ImVec2(box->DC.CursorStartPos.x + 4.0f, box->DC.CursorStartPos.y + 4.0f), [&] { drawBox(); });
+    EXPECT_FALSE(overrideFlare->value);
+}
+
+TEST_F(OverrideBoxTest, ButtonTextShortensWithTheWidthThenGoes)
+{
+    // Narrowing the box step by step shows each text in turn, never going back.
+    const std::vector<std::string> texts = {"Set Override Image", "Set Image", "Set", ""};
+    size_t seen = 0;
+    std::vector<bool> shown(texts.size(), false);
+    for (float width = 700.0f; width >= 40.0f; width -= 8.0f) {
+        std::string logged;
+        ui.frameInWindow([&] {
+            ImGui::BeginChild("holder", ImVec2(width, 200.0f));
+            ImGui::LogToBuffer();
+            drawOverridableTextureBox(OverrideFlare, "");
+            logged = GImGui->LogBuffer.c_str();
+            ImGui::LogFinish();
+            ImGui::EndChild();
+        });
+        size_t current = texts.size() - 1;
+        for (size_t i = 0; i + 1 < texts.size(); ++i) {
+            if (logged.find(texts[i]) != std::string::npos) {
+                current = i;
+                break;
+            }
+        }
+        EXPECT_GE(current, seen) << "at width " << width << ": " << logged;
+        seen = std::max(seen, current);
+        shown[current] = true;
+    }
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_TRUE(shown[i]) << "never shown: \"" << texts[i] << "\"";
+}
+
+TEST_F(InterfaceTest, SelectionTilesSetTheIndexAndTheFolderTileOpensTheFolder)
+{
+    ScopedParameter<float> scale(guiParameterManager->interfaceScale, 1.5f);
+    ScopedParameter<DisplayImageAspectRatio> aspect(guiParameterManager->displayImageAspectRatio, Widescreen);
+    std::vector<std::shared_ptr<TextureVK>> textures = {
+        makePatternTexture(64, 64), makePatternTexture(96, 48), makePatternTexture(48, 96)};
+
+    ScratchFolder scratch;
+    const fs::path bin = scratch.folder("bin");
+    const fs::path opened = scratch.path() / "opened.txt";
+    {
+        std::ofstream opener(bin / "xdg-open");
+        opener << "#!/bin/sh\necho \"$1\" > '" << opened.string() << "'\n";
+    }
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+
+    int index = 1;
+    bool clicked = false;
+    auto draw = [&] {
+        ui.frameInWindow([&] { clicked = drawTextureSelectionBox(textures, &index, scratch.path()) || clicked; });
+    };
+    draw();
+    draw();
+    const ImGuiWindow* box = childWindow("/TextureSelectionBox_");
+    ASSERT_NE(box, nullptr);
+    const float sy = ImGui::GetStyle().ItemSpacing.y;
+    // Dear ImGui floors a child's size.
+    EXPECT_FLOAT_EQ(box->Size.y, std::floor(7.0f * sy + 300.0f / (16.0f / 9.0f)));
+    EXPECT_TRUE(box->Flags & ImGuiWindowFlags_NoScrollWithMouse);
+    EXPECT_TRUE(box->ScrollbarX);
+    EXPECT_FALSE(box->ScrollbarY);
+
+    const ImVec2 first = box->DC.CursorStartPos;
+    const float step = 300.0f + ImGui::GetStyle().ItemSpacing.x;
+    auto tileCentre = [&](int tile) { return ImVec2(first.x + tile * step + 150.0f, first.y + 60.0f); };
+    ui.click(tileCentre(2), draw);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(index, 2);
+
+    // The folder tile is the fourth, partly scrolled out of a 1280-wide window.
+    clicked = false;
+    ui.click(ImVec2(std::min(tileCentre(3).x - 100.0f, box->InnerClipRect.Max.x - 10.0f), tileCentre(3).y), draw);
+    EXPECT_FALSE(clicked);
+    EXPECT_EQ(index, 2);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((!fs::exists(opened) || fs::file_size(opened) == 0) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    setenv("PATH", savedPath.c_str(), 1);
+    ASSERT_TRUE(fs::exists(opened));
+    std::ifstream in(opened);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, scratch.path().string());
+}
