@@ -16,6 +16,7 @@
 #include "interface/StyledFrame.h"
 #include "interface/TextureBoxes.h"
 #include "parameters/ParameterManagers.h"
+#include "interface/TextureView.h"
 #include "pipeline/TextureRegistries.h"
 
 #include <gtest/gtest.h>
@@ -288,4 +289,47 @@ TEST_F(InterfaceTest, SelectionTilesSetTheIndexAndTheFolderTileOpensTheFolder)
     std::string line;
     std::getline(in, line);
     EXPECT_EQ(line, scratch.path().string());
+}
+
+// For a person to look at: tiles, override boxes and a view with its
+// magnifier, as they appear in a panel (test-output/interface/texture-boxes.png).
+TEST_F(OverrideBoxTest, ScreenshotOfBoxesAndAView)
+{
+    ScopedParameter<DisplayImageAspectRatio> aspect(guiParameterManager->displayImageAspectRatio, Widescreen);
+    ScopedParameter<bool> magnifier(guiParameterManager->showImageMagnifier, true);
+    overrideFlare->setValueUnrecorded(true);
+    std::vector<std::shared_ptr<TextureVK>> tiles = {
+        makePatternTexture(160, 90), makePatternTexture(90, 160), getInterfaceElements().logoImage};
+    int index = 1;
+    auto logo = getInterfaceElements().logoImage;
+    ImRect view;
+    auto draw = [&] {
+        ui.frameInWindow([&] {
+            ImGui::BeginChild("panel", ImVec2(620.0f, 0.0f));
+            drawOverridableTextureBox(OverrideBackground, "Set Background");
+            drawOverridableTextureBox(OverrideFlare, "");
+            drawTextureSelectionBox(tiles, &index, scratch.path());
+            displayTexture(logo.get(), 0.0f, 0);
+            ImGui::EndChild();
+            ImGui::SameLine();
+            ImGui::BeginChild("narrow", ImVec2(200.0f, 0.0f));
+            drawOverridableTextureBox(OverrideCamera, "");
+            displayTexture(logo.get(), 0.0f, 0);
+            ImGui::EndChild();
+        });
+    };
+    draw();
+    draw();
+    const ImGuiWindow* panel = childWindow("/panel_");
+    ASSERT_NE(panel, nullptr);
+    ui.mouseMove(ImVec2(panel->Pos.x + 300.0f, panel->Pos.y + panel->ContentSize.y - 100.0f));
+    // Past the magnifier's hover delay in a few long frames.
+    ui.frameSeconds = 0.1;
+    for (int frame = 0; frame < 6; ++frame)
+        draw();
+    EXPECT_TRUE(index == 1 && overrideFlare->value) << "looking changes nothing";
+    const fs::path shots = fs::path(GLIMMERDROME_TEST_OUTPUT) / "interface";
+    fs::create_directories(shots);
+    const std::string command = "import -window root '" + (shots / "texture-boxes.png").string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
 }

@@ -7,6 +7,7 @@
 #include "support/PatternTexture.h"
 #include "pipeline/ScopedParameter.h"
 #include "window/TestEnvironment.h"
+#include "window/XdotoolDriver.h"
 
 #include "core/AppState.h"
 #include "core/Messages.h"
@@ -19,12 +20,15 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 using namespace uitest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -503,4 +507,44 @@ TEST_F(TextureViewTest, SaveIconTakesTheTooltipAndSavesUnderANewName)
     ASSERT_FALSE(copy->isFailed());
     EXPECT_EQ(copy->getWidth(), 320u);
     EXPECT_EQ(copy->getHeight(), 180u);
+}
+
+TEST_F(TextureViewTest, SaveIconOpensTheRealDialogInsideTheFrame)
+{
+    ScratchFolder scratch;
+    auto texture = makePatternTexture(320, 180);
+    ASSERT_TRUE(texture->writeToFile(scratch.path() / "pattern.png"));
+    SDL_Window* window = getAppState().window;
+    SDL_SetWindowPosition(window, 0, 0);
+    SDL_RaiseWindow(window);
+    SDL_SetWindowInputFocus(window);
+    setFileDialogTimeout(60.0);
+
+    auto draw = [&] { ui.frameInWindow([&] { displayTexture(texture.get(), 600.0f, 0); }); };
+    for (int frame = 0; frame < 5; ++frame)
+        draw();
+    const fs::path shots = fs::path(GLIMMERDROME_TEST_OUTPUT) / "interface";
+    fs::create_directories(shots);
+    {
+        windowtest::XdotoolDriver driver(shots);
+        driver.start([&](windowtest::XdotoolDriver& d) {
+            using windowtest::DialogSnapshot;
+            d.waitFor("the texture's name", [](const DialogSnapshot& s) { return s.fileName == "pattern.png"; }) &&
+                d.key("ctrl+a") && d.type("saved.png") &&
+                d.waitFor("the new name", [](const DialogSnapshot& s) { return s.fileName == "saved.png"; }) &&
+                d.screenshot("texture-view-save-dialog") && d.key("Return");
+        });
+        const float sp = ImGui::GetStyle().ItemSpacing.x;
+        // The 16:9 pattern fills the box: the image starts at the view's corner.
+        ui.click(ImVec2(viewStart.x + 2.0f * sp + 4.0f, viewStart.y + 2.0f * sp + 4.0f), draw);
+        driver.finish();
+        for (const std::string& failure : driver.failures)
+            ADD_FAILURE() << failure;
+    }
+    setFileDialogTimeout(0.0);
+    draw(); // the interface carries on after the dialog
+    auto saved = makeTextureFromFile(scratch.path() / "saved.png", false, VK_FORMAT_R8G8B8A8_UNORM);
+    ASSERT_FALSE(saved->isFailed());
+    EXPECT_EQ(saved->getWidth(), 320u);
+    EXPECT_EQ(saved->getHeight(), 180u);
 }
