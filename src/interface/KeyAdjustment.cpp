@@ -1,5 +1,3 @@
-#include "interface/KeyAdjustment.h"
-
 #include "interface/ImGuiLayer.h"
 #include "parameters/Parameter.h"
 
@@ -9,17 +7,21 @@
 
 namespace {
 
+// The rate follows the frame time, not the frame count.
 constexpr float keyAdjustmentRate = 900.0f;
 
 } // namespace
 
-void adjustWhileKeyDown(Parameter<float>& parameter, float step, SDL_Scancode key, bool ctrl, bool shift, bool alt)
+template <class T>
+void Parameter<T>::adjustWhileKeyDown(float step, int key, bool ctrl, bool shift, bool alt)
 {
-    if (step == 0.0f || !ImGui::IsScancodeDown(key))
+    if (step == 0.0f || !ImGui::IsScancodeDown(static_cast<SDL_Scancode>(key)))
         return;
     const ImGuiIO& io = ImGui::GetIO();
     if (io.KeyCtrl != ctrl || io.KeyShift != shift || io.KeyAlt != alt)
         return;
-    parameter.setValue(parameter.value + step * io.DeltaTime * keyAdjustmentRate);
-    parameter.setValue(std::clamp(parameter.value, parameter.minimum, parameter.maximum));
+    setValue(value + step * io.DeltaTime * keyAdjustmentRate);
+    setValue(std::clamp(value, minimum, maximum));
 }
+
+template void Parameter<float>::adjustWhileKeyDown(float, int, bool, bool, bool);

@@ -6,7 +6,7 @@
 #include "gpu/TextureVK.h"
 #include "interface/ImageDialogs.h"
 #include "interface/InterfaceElements.h"
-#include "interface/StyledDrawing.h"
+#include "interface/ParameterWidget.h"
 #include "interface/StyledImGui.h"
 #include "interface/TextureView.h"
 #include "parameters/ParameterManagers.h"
@@ -27,14 +27,6 @@ constexpr int selectedTileFlags = tileFlags | TextureViewWhiteFrame;
 
 const char* const overrideButtonTexts[] = {"Set Override Image", "Set Image", "Set"};
 
-void drawOverrideSwitch(Parameter<bool>& overrideSwitch)
-{
-    InterfaceElements& icons = getInterfaceElements();
-    bool value = overrideSwitch.value;
-    if (iconToggle(icons.checkOnIcon, icons.checkOffIcon, &value, overrideSwitch.getName()))
-        overrideSwitch.setValue(value);
-}
-
 } // namespace
 
 bool drawOverridableTextureBox(OverridableTextures which, std::string label)
@@ -54,7 +46,7 @@ bool drawOverridableTextureBox(OverridableTextures which, std::string label)
     bool loaded = false;
     if (ImGui::StyledBeginChild("Override", ImVec2(0.0f, static_cast<float>(static_cast<int>(height))), true)) {
         if (overrideSwitch) {
-            drawOverrideSwitch(*overrideSwitch);
+            drawParameter(overrideSwitch, true, ParameterDrawFlags_None);
             ImGui::SameLine();
         }
         const float available = ImGui::GetContentRegionAvail().x;

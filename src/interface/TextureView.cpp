@@ -8,7 +8,6 @@
 #include "interface/ImageDialogs.h"
 #include "interface/ImageWidgets.h"
 #include "interface/InterfaceElements.h"
-#include "interface/KeyAdjustment.h"
 #include "interface/StyledDrawing.h"
 #include "parameters/ParameterManagers.h"
 #include "pipeline/TextureFolder.h"
@@ -56,10 +55,10 @@ std::shared_ptr<TextureVK> formatBadge(VkFormat format)
 void drawMagnifier(TextureVK& texture, ImVec2 org, ImVec2 imageSize)
 {
     GuiParameterManager& gui = *guiParameterManager;
-    adjustWhileKeyDown(*gui.imageMagnifierSize, magnifierSizeStep, SDL_SCANCODE_KP_PLUS, false, false, false);
-    adjustWhileKeyDown(*gui.imageMagnifierSize, -magnifierSizeStep, SDL_SCANCODE_KP_MINUS, false, false, false);
-    adjustWhileKeyDown(*gui.imageMagnifierZoom, magnifierZoomStep, SDL_SCANCODE_KP_PLUS, false, true, false);
-    adjustWhileKeyDown(*gui.imageMagnifierZoom, -magnifierZoomStep, SDL_SCANCODE_KP_MINUS, false, true, false);
+    gui.imageMagnifierSize->adjustWhileKeyDown(magnifierSizeStep, SDL_SCANCODE_KP_PLUS, false, false, false);
+    gui.imageMagnifierSize->adjustWhileKeyDown(-magnifierSizeStep, SDL_SCANCODE_KP_MINUS, false, false, false);
+    gui.imageMagnifierZoom->adjustWhileKeyDown(magnifierZoomStep, SDL_SCANCODE_KP_PLUS, false, true, false);
+    gui.imageMagnifierZoom->adjustWhileKeyDown(-magnifierZoomStep, SDL_SCANCODE_KP_MINUS, false, true, false);
 
     const float side = static_cast<float>((1.0 - gui.imageMagnifierZoom->value) * magnifierSquare);
     const ImVec2 mouse = ImGui::GetIO().MousePos;

@@ -160,6 +160,11 @@ public:
     void drawParameterContextMenu();
     void toggleFavoriteOnMiddleClick();
     void drawChangeTable(const ParameterChange& change, bool undone);
+    // While the key (an SDL scancode) is held with exactly these modifiers:
+    // value + step x frame seconds x 900 through the recorded setter, then
+    // clamped into the range, so a held key is one undo entry. Defined by
+    // the interface for float (interface/KeyAdjustment.cpp).
+    void adjustWhileKeyDown(float step, int key, bool ctrl, bool shift, bool alt);
 
     T value;
     std::string name;

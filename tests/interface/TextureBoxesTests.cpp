@@ -193,13 +193,17 @@ TEST_F(OverrideBoxTest, TargaTypedByHandIsAccepted)
 TEST_F(OverrideBoxTest, PluginEditionDisablesTheBox)
 {
     getAppState().isPluginEdition = true;
+    drawBox();
+    drawBox();
+    // The switch is the box's first item.
+    const ImGuiWindow* box = childWindow("/Override_");
+    ui.click(ImVec2(box->DC.CursorStartPos.x + 6.0f, box->DC.CursorStartPos.y + 6.0f), [&] { drawBox(); });
+    EXPECT_FALSE(overrideFlare->value);
+
     ScriptedFileDialog dialog;
     dialog.type(picture.string());
     EXPECT_FALSE(clickButton());
     EXPECT_TRUE(dialog.requests.empty());
-    // The switch is disabled too.
-    const ImGuiWindow* box = childWindow("/Override_");
-    ui.click(ImVec2(box->DC.CursorStartPos.x + 4.0f, box->DC.CursorStartPos.y + 4.0f), [&] { drawBox(); });
     EXPECT_FALSE(overrideFlare->value);
 }
 
