@@ -67,25 +67,27 @@ protected:
         redoStack.clear();
         ASSERT_TRUE(makePatternTexture(48, 32)->writeToFile(picture));
         savedFlare = getInputTextures().flare;
+        savedBackground = getInputTextures().background;
         overrideFlare->setValueUnrecorded(false);
         getAppState().renderRequested = false;
     }
     void TearDown() override
     {
         getInputTextures().flare = savedFlare;
+        getInputTextures().background = savedBackground;
         overrideFlare->setValueUnrecorded(false);
         getAppState().isPluginEdition = false;
         undoStack.clear();
         InterfaceTest::TearDown();
     }
 
-    // Draws the Flare box; true when it reported a load.
+    // Draws the box (the Flare box unless told); true when it reported a load.
     bool drawBox(float width = 0.0f)
     {
         bool loaded = false;
         ui.frameInWindow([&] {
             ImGui::BeginChild("holder", ImVec2(width, 200.0f));
-            loaded = drawOverridableTextureBox(OverrideFlare, "");
+            loaded = drawOverridableTextureBox(boxShown, "");
             ImGui::EndChild();
         });
         return loaded;
@@ -111,6 +113,8 @@ protected:
     ScratchFolder scratch;
     fs::path picture = scratch.path() / "flare.png";
     std::shared_ptr<TextureVK> savedFlare;
+    std::shared_ptr<TextureVK> savedBackground;
+    OverridableTextures boxShown = OverrideFlare;
     ParameterPtr<bool> overrideFlare = pipelineParameterManager->flareGeneration->overrideFlare;
 };
 
@@ -138,6 +142,19 @@ TEST_F(OverrideBoxTest, ImageLoadedInsideAFrameTurnsTheOverrideOn)
 
     drawBox();
     EXPECT_TRUE(fillsWith(childWindow("/Override_"), ImVec4(0.0f, 0.3f, 0.0f, 1.0f)));
+}
+
+TEST_F(OverrideBoxTest, BackgroundBoxHasNoSwitchAndKeepsItsColour)
+{
+    boxShown = OverrideBackground;
+    ScriptedFileDialog dialog;
+    dialog.type(picture.string());
+    EXPECT_TRUE(clickButton());
+    EXPECT_EQ(getInputTextures().background->getWidth(), 48u);
+    EXPECT_TRUE(undoStack.empty());
+    EXPECT_TRUE(getAppState().renderRequested);
+    drawBox();
+    EXPECT_TRUE(fillsWith(childWindow("/Override_"), ImGui::GetStyle().Colors[ImGuiCol_WindowBg]));
 }
 
 TEST_F(OverrideBoxTest, RefusedOrCancelledImagesChangeNothing)
