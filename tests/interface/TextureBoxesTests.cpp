@@ -161,16 +161,26 @@ TEST_F(OverrideBoxTest, RefusedOrCancelledImagesChangeNothing)
 {
     const fs::path notes = scratch.file("notes.txt", "text");
     const fs::path corrupt = scratch.file("corrupt.png", "not a picture");
+    // A valid PNG header claiming 17000 x 100 pixels: refused before decoding.
+    const fs::path huge = scratch.path() / "huge.png";
+    {
+        const uint8_t header[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                  0, 0, 0x42, 0x68, 0, 0, 0, 100, 8, 6, 0, 0, 0, 0xe4, 0xfa, 0xd5, 0xf4};
+        std::ofstream out(huge, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(header), sizeof header);
+    }
     struct Case {
         const char* name;
         std::string typed; // empty: cancel
-        const char* title;
-        const char* text;
+        int level;
+        std::string title;
+        std::string textStart; // the report's text begins with it
     };
     const Case cases[] = {
-        {"unsupported extension", notes.string(), "File Dialog", "The selected file format is not supported."},
-        {"corrupt image", corrupt.string(), nullptr, nullptr},
-        {"cancelled", "", nullptr, nullptr},
+        {"unsupported extension", notes.string(), Error, "File Dialog", "The selected file format is not supported."},
+        {"corrupt image", corrupt.string(), ErrorPopup, "Texture File Constructor", "Unable to load texture file: "},
+        {"oversized image", huge.string(), ErrorPopup, "Texture File Constructor", "Image file is too large: "},
+        {"cancelled", "", 0, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,12 +197,11 @@ TEST_F(OverrideBoxTest, RefusedOrCancelledImagesChangeNothing)
         EXPECT_FALSE(overrideFlare->value);
         EXPECT_TRUE(undoStack.empty());
         EXPECT_FALSE(getAppState().renderRequested);
-        if (c.title) {
-            EXPECT_TRUE(gputest::hasMessage(Error, c.title, c.text));
-        }
-        if (!c.typed.empty()) {
-            EXPECT_GT(messageCount(), 0u) << "a refusal is reported";
-        }
+        bool reported = false;
+        for (const auto& message : getMessages())
+            reported |= message->getLevel() == c.level && message->getTitle() == c.title &&
+                        message->getText().rfind(c.textStart, 0) == 0;
+        EXPECT_EQ(reported, !c.typed.empty());
     }
 }
 
