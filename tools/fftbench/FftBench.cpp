@@ -1,9 +1,17 @@
 // Prints, in one run: our 2-D forward + inverse transform of a four-channel
 // N x N image, VkFFT doing the same work on the same Vulkan device (four
-// batched complex sequences, single precision), FFTW on the CPU, the ratio
-// ours / VkFFT, and one convolution at 1920 x 1080. Device figures come from
-// GPU timestamps around the transforms only; each is the median of several
-// runs after a warm-up.
+// batched complex sequences, single precision), FFTW on the CPU with one
+// thread and with all cores, the memory floor, the ratio ours / VkFFT, and
+// one convolution at 1920 x 1080. Device figures come from GPU timestamps
+// around the transforms only; each is the median of several runs after a
+// warm-up.
+//
+// The memory floor is the time the least traffic of the work takes at this
+// machine's copy bandwidth: each direction reads its input once and writes
+// its output once (four real channels of 4 bytes one side, four complex
+// channels of 8 bytes the other), 96 bytes a pixel for forward + inverse.
+// The bandwidth is that of memcpy on all cores over buffers far larger than
+// the caches, counting the bytes read and the bytes written.
 //
 // usage: fftbench [runs] [sizes...]     (default: 5 runs; 512 1024 2048 4096)
 
@@ -27,6 +35,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -154,8 +163,9 @@ std::vector<double> timeOurs(int size, int runs)
     return times;
 }
 
-std::vector<double> timeFftw(int size, int runs)
+std::vector<double> timeFftw(int size, int runs, int threads)
 {
+    fftwf_plan_with_nthreads(threads);
     const int batches = 4;
     const int dims[2] = {size, size};
     const size_t count = size_t(size) * size * batches;
@@ -183,6 +193,34 @@ std::vector<double> timeFftw(int size, int runs)
     fftwf_destroy_plan(inverse);
     fftwf_free(data);
     return times;
+}
+
+// Bytes read plus bytes written per second by memcpy on every core, the
+// best of a few rounds over 256 MiB.
+double copyBandwidth()
+{
+    const size_t bytes = size_t(256) << 20;
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<char> from(bytes, 1), to(bytes, 0);
+    double best = 0.0;
+    for (int round = 0; round < 5; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::thread> workers;
+        const size_t slice = bytes / threads;
+        for (unsigned t = 0; t < threads; ++t)
+            workers.emplace_back([&, t] { std::memcpy(to.data() + t * slice, from.data() + t * slice, slice); });
+        for (std::thread& worker : workers)
+            worker.join();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = std::max(best, 2.0 * double(slice * threads) / seconds);
+    }
+    return best;
+}
+
+double memoryFloorMs(int size, double bandwidth)
+{
+    const double bytesPerPixel = 2.0 * (4 * 4 + 4 * 8);
+    return bytesPerPixel * double(size) * double(size) / bandwidth * 1e3;
 }
 
 std::vector<double> timeConvolution(int runs)
@@ -238,9 +276,14 @@ int main(int argc, char** argv)
     std::printf("device: %s\n", properties.deviceName);
     std::printf("cores: %u (online %ld), load average at start: %s\n", std::thread::hardware_concurrency(),
                 sysconf(_SC_NPROCESSORS_ONLN), loadAverage().c_str());
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    fftwf_init_threads();
+    const double bandwidth = copyBandwidth();
+    std::printf("copy bandwidth (memcpy on %d threads, read + written): %.1f GB/s\n", cores, bandwidth * 1e-9);
     std::printf("runs per figure: %d (median after a warm-up); milliseconds for forward + inverse 2-D, 4 channels\n\n",
                 runs);
-    std::printf("%6s %12s %12s %12s %14s\n", "N", "ours", "VkFFT", "FFTW (CPU)", "ours / VkFFT");
+    std::printf("%6s %10s %10s %12s %14s %12s %14s %12s\n", "N", "ours", "VkFFT", "FFTW 1 thr", "FFTW threads",
+                "mem floor", "ours / VkFFT", "ours / floor");
 
     VkFftDevice peerDevice{getPhysicalDevice(), getDevice(), operationQueue(), operationPool(), timestampPeriod()};
     for (int size : sizes) {
@@ -248,18 +291,23 @@ int main(int argc, char** argv)
         CommandBufferVK::cleanup();
         VkFftTimes peer = timeVkFft(peerDevice, size, 4, runs);
         double vkfft = peer.ok ? median(peer.runs) : 0.0;
-        double cpu = median(timeFftw(size, runs));
+        double cpu = median(timeFftw(size, runs, 1));
+        double cpuThreads = median(timeFftw(size, runs, cores));
+        double floor = memoryFloorMs(size, bandwidth);
         if (peer.ok)
-            std::printf("%6d %12.1f %12.1f %12.1f %14.2f\n", size, ours, vkfft, cpu, ours / vkfft);
+            std::printf("%6d %10.1f %10.1f %12.1f %14.1f %12.1f %14.2f %12.1f\n", size, ours, vkfft, cpu, cpuThreads,
+                        floor, ours / vkfft, ours / floor);
         else
-            std::printf("%6d %12.1f %12s %12.1f %14s   (VkFFT: %s)\n", size, ours, "-", cpu, "-", peer.error.c_str());
+            std::printf("%6d %10.1f %10s %12.1f %14.1f %12.1f %14s %12.1f   (VkFFT: %s)\n", size, ours, "-", cpu,
+                        cpuThreads, floor, "-", ours / floor, peer.error.c_str());
         std::fflush(stdout);
     }
 
     double convolution = median(timeConvolution(runs));
     std::printf("\nconvolve, 1920 x 1080 base, 256 x 256 kernel, 3 channels (working size %d): %.1f ms\n",
                 convolutionSize(1920, 1080, 1), convolution);
-    std::printf("load average at end: %s\n", loadAverage().c_str());
+    std::printf("FFTW threads: %d\nload average at end: %s\n", cores, loadAverage().c_str());
+    fftwf_cleanup_threads();
     vkDeviceWaitIdle(getDevice());
     return 0;
 }

@@ -1,10 +1,17 @@
 // glimmerdrome_pipelinebench: times "Composite" renders of the default
-// project and prints, for each resolution and ghost count, the first render,
-// the median of the warm renders, a split by stage, the textures made by warm
-// renders and the device memory held.
+// project. Three modes:
+//
+//   steady (the default): for each resolution and ghost count, the first
+//     render, the median of the warm renders, a split by stage, the textures
+//     made by warm renders and the device memory held;
+//   --edit: for one parameter of each stage, the render after an edit (the
+//     value alternating between two), median and stage split;
+//   --cold-start: new processes of this program, each timing bring-up and
+//     then its first "Composite", with nothing kept between processes and
+//     with what the first of them kept.
 //
 //   glimmerdrome_pipelinebench [--root DIR] [--runs N] [--resolutions WxH,...]
-//                              [--ghosts default,0,20]
+//                              [--ghosts default,0,20] [--edit | --cold-start]
 //
 // A render ends when the device is idle. The stage split comes from
 // timestamps the graphics queue writes after each stage's work (a stage's GPU
@@ -22,6 +29,7 @@
 #include "parameters/Ghost.h"
 #include "parameters/GhostGroup.h"
 #include "parameters/ParameterManagers.h"
+#include "parameters/Parameter.h"
 #include "pipeline/EngineBringUp.h"
 #include "pipeline/Pipeline.h"
 
@@ -30,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -47,11 +56,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr const char* keptPipelineFileName = "pipelineCache.bin";
+
+enum class Mode { Steady, Edit, ColdStart, FirstComposite };
+
 struct Options {
     std::filesystem::path root = GLIMMERDROME_DEFAULT_ROOT;
     int runs = 5;
     std::vector<std::pair<int, int>> resolutions = {{1280, 720}, {1920, 1080}, {3840, 2160}};
+    bool resolutionsGiven = false;
     std::vector<std::string> ghostSets = {"default", "0", "20"};
+    Mode mode = Mode::Steady;
 };
 
 std::vector<std::string> splitList(const std::string& text)
@@ -70,6 +85,12 @@ std::optional<Options> parseArguments(int argc, char** argv)
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
+        if (argument == "--edit" || argument == "--cold-start" || argument == "--first-composite") {
+            options.mode = argument == "--edit"         ? Mode::Edit
+                           : argument == "--cold-start" ? Mode::ColdStart
+                                                        : Mode::FirstComposite;
+            continue;
+        }
         if (i + 1 >= argc) {
             std::cerr << "unknown or incomplete argument " << argument << "\n";
             return std::nullopt;
@@ -85,6 +106,7 @@ std::optional<Options> parseArguments(int argc, char** argv)
             }
         } else if (argument == "--resolutions") {
             options.resolutions.clear();
+            options.resolutionsGiven = true;
             for (const std::string& item : splitList(value)) {
                 int width = 0, height = 0;
                 char separator = 0;
@@ -108,6 +130,10 @@ std::optional<Options> parseArguments(int argc, char** argv)
             return std::nullopt;
         }
     }
+    // An edit and a new process are what a person at the window waits for:
+    // at one resolution unless others are asked for.
+    if (options.mode != Mode::Steady && !options.resolutionsGiven)
+        options.resolutions = {{1920, 1080}};
     if (options.resolutions.empty() || options.ghostSets.empty()) {
         std::cerr << "nothing to measure\n";
         return std::nullopt;
@@ -284,54 +310,24 @@ struct Summary {
     uint64_t peakBytes = 0;
 };
 
-} // namespace
-
-int main(int argc, char** argv)
+double stageMedian(const std::vector<RenderFigures>& renders, int stage, bool gpu)
 {
-    const std::optional<Options> options = parseArguments(argc, argv);
-    if (!options) {
-        std::cerr << "usage: glimmerdrome_pipelinebench [--root DIR] [--runs N] [--resolutions WxH,...]\n"
-                     "                                  [--ghosts default,0,20]\n";
-        return 2;
+    std::vector<double> values;
+    for (const RenderFigures& figures : renders) {
+        const std::map<int, double>& source = gpu ? figures.stageGpuMs : figures.stageCpuMs;
+        if (source.contains(stage))
+            values.push_back(source.at(stage));
     }
+    return median(values);
+}
 
-    double load[3] = {0.0, 0.0, 0.0};
-    const int loads = getloadavg(load, 3);
-    std::printf("cores: %u\n", std::thread::hardware_concurrency());
-    if (loads == 3)
-        std::printf("load average at start: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-    if (const char* threads = std::getenv("LP_NUM_THREADS"))
-        std::printf("LP_NUM_THREADS=%s\n", threads);
-
-    setMessageBoxSink([](const std::string& text, const std::string& caption, int) {
-        std::cerr << caption << ": " << text << "\n";
-    });
-    EngineBringUpOptions bringUp;
-    bringUp.highBitDepth = false;
-    if (!bringUpEngine(options->root, bringUp)) {
-        std::cerr << "the engine could not be brought up on " << options->root << "\n";
-        return 1;
-    }
-    GpuTimestampsVK timestamps(4 * static_cast<uint32_t>(measuredStages.size()));
-    printDevice(timestamps);
-    std::printf("device memory of our objects after bring-up: %s\n",
-                mebibytes(deviceMemoryFigures().currentBytes).c_str());
-    std::fflush(stdout);
-
+void runSteady(const Options& options, const GhostGroup& defaults, StageRecorder& recorder)
+{
     PipelineParameterManager& parameters = *pipelineParameterManager;
-    parameters.outputSelection->value = OutputComposite;
-    getAppState().renderContinuously = false;
-    const GhostGroup defaults = parameters.ghosts->general->ghostsList->value;
-    std::printf("default ghost group \"%s\": %zu ghosts; \"Prevent Tiling\" %s\n", defaults.getName().c_str(),
-                defaults.size(), parameters.preventTiling->value ? "on" : "off");
-
-    StageRecorder recorder(timestamps);
-    setStageObserver([&recorder](int stage, bool starting) { recorder.observe(stage, starting); });
-
     std::vector<Summary> summaries;
     bool first = true;
-    for (const auto& [width, height] : options->resolutions) {
-        for (const std::string& which : options->ghostSets) {
+    for (const auto& [width, height] : options.resolutions) {
+        for (const std::string& which : options.ghostSets) {
             const GhostGroup group = ghostSet(defaults, which);
             parameters.projectResolution->setValueUnrecorded({width, height, false});
             parameters.ghosts->general->ghostsList->setValueUnrecorded(group);
@@ -343,7 +339,7 @@ int main(int argc, char** argv)
 
             const RenderFigures cold = renderComposite(recorder);
             std::vector<RenderFigures> warm;
-            for (int run = 0; run < options->runs; ++run)
+            for (int run = 0; run < options.runs; ++run)
                 warm.push_back(renderComposite(recorder));
 
             std::vector<double> warmWall;
@@ -360,34 +356,26 @@ int main(int argc, char** argv)
             for (double ms : warmWall)
                 std::printf(" %.0f", ms);
             std::printf(" ms; median %.0f ms\n", median(warmWall));
-            std::printf("  textures created in the %d warm renders: %d\n", options->runs, warmTextures);
+            std::printf("  textures created in the %d warm renders: %d\n", options.runs, warmTextures);
             std::printf("  device memory of our objects: peak %s, held after %s\n", mebibytes(memory.peakBytes).c_str(),
                         mebibytes(memory.currentBytes).c_str());
             printBudget("after the renders");
             std::printf("  %-18s %12s %12s %12s %12s\n", "stage (ms)", "warm cpu", "warm gpu", "first cpu",
                         "first gpu");
             for (const auto& [stage, stageName] : measuredStages) {
-                std::vector<double> cpu, gpu;
-                for (const RenderFigures& figures : warm) {
-                    if (figures.stageCpuMs.contains(stage))
-                        cpu.push_back(figures.stageCpuMs.at(stage));
-                    if (figures.stageGpuMs.contains(stage))
-                        gpu.push_back(figures.stageGpuMs.at(stage));
-                }
                 const auto coldOf = [stage](const std::map<int, double>& values) {
                     return values.contains(stage) ? values.at(stage) : 0.0;
                 };
-                std::printf("  %-18s %12.1f %12.1f %12.1f %12.1f\n", stageName, median(cpu), median(gpu),
-                            coldOf(cold.stageCpuMs), coldOf(cold.stageGpuMs));
+                std::printf("  %-18s %12.1f %12.1f %12.1f %12.1f\n", stageName, stageMedian(warm, stage, false),
+                            stageMedian(warm, stage, true), coldOf(cold.stageCpuMs), coldOf(cold.stageGpuMs));
             }
             std::fflush(stdout);
             summaries.push_back({name, cold.wallMs, median(warmWall), warmTextures, memory.peakBytes});
             first = false;
         }
     }
-    setStageObserver({});
 
-    std::printf("\nsummary (Composite; warm = median of %d)\n", options->runs);
+    std::printf("\nsummary (Composite; warm = median of %d)\n", options.runs);
     std::printf("  %-38s %10s %10s %14s %14s\n", "configuration", "first ms", "warm ms", "warm textures",
                 "peak memory");
     for (const Summary& s : summaries)
@@ -399,5 +387,281 @@ int main(int argc, char** argv)
             std::printf("  %s: peak %s %s 2 GiB\n", s.configuration.c_str(), mebibytes(s.peakBytes).c_str(),
                         s.peakBytes <= twoGiB ? "fits within" : "EXCEEDS");
     }
+}
+
+// One parameter a person might move: the stage it belongs to, its name and
+// a setter that puts it at its first (false) or second (true) value.
+struct Edit {
+    const char* stage;
+    std::string parameter;
+    std::function<void(bool)> set;
+};
+
+template <class T> std::function<void(bool)> alternate(std::shared_ptr<Parameter<T>> parameter, T other)
+{
+    const T first = parameter->value;
+    return [parameter, first, other](bool second) { parameter->setValueUnrecorded(second ? other : first); };
+}
+
+std::vector<Edit> editsOfDefaultProject()
+{
+    PipelineParameterManager& p = *pipelineParameterManager;
+    std::vector<Edit> edits = {
+        {"Camera", "Aperture Blades", alternate(p.camera->aperture->apertureBlades, 6)},
+        {"Flare Generation", "Flare Smoothing Amount",
+         alternate(p.flareGeneration->processing->flareSmoothingAmount, 0.2f)},
+        {"Flaremap", "Flaremap Position",
+         alternate(p.flaremap->custom->flaremapPosition, LinkedPair<float>(0.36f, 0.29f))},
+        {"Glow", "Glow Brightness", alternate(p.glow->glowBrightness, 1.2f)},
+        {"Lens Dirt", "Smudges Brightness", alternate(p.lensDirt->generator->smudges->smudgesBrightness, 0.9f)},
+        {"Lens Dirt", "Lens Dirt Distortion",
+         alternate(p.lensDirt->defocus->appearance->lensDirtDistortion, -0.25f)},
+        {"Composite", "Ghosts Brightness", alternate(p.composite->ghostsBrightness, 1.2f)},
+    };
+    const std::vector<std::shared_ptr<Ghost>> ghosts = p.ghosts->general->ghostsList->value.getGhosts();
+    if (!ghosts.empty())
+        edits.insert(edits.end() - 1, {"Ghosts", "first ghost's Ghost Offset",
+                                       alternate(ghosts.front()->offset, LinkedPair<float>(0.05f, -0.04f))});
+    return edits;
+}
+
+void runEdits(const Options& options, const GhostGroup& defaults, StageRecorder& recorder)
+{
+    PipelineParameterManager& parameters = *pipelineParameterManager;
+    parameters.ghosts->general->ghostsList->setValueUnrecorded(defaults);
+    for (const auto& [width, height] : options.resolutions) {
+        parameters.projectResolution->setValueUnrecorded({width, height, false});
+        std::printf("\nComposite at %d x %d, default project (%zu ghosts): the render after one edit\n", width,
+                    height, defaults.size());
+        std::printf("  each edit moves the parameter to its second value and back, %d times; figures are the\n"
+                    "  medians of those %d renders (wall: run start to device idle)\n",
+                    options.runs, 2 * options.runs);
+        renderComposite(recorder);
+        std::vector<RenderFigures> unchanged;
+        for (int run = 0; run < options.runs; ++run)
+            unchanged.push_back(renderComposite(recorder));
+
+        struct Row {
+            std::string name;
+            std::vector<RenderFigures> renders;
+        };
+        std::vector<Row> rows{{"(no edit)", unchanged}};
+        for (const Edit& edit : editsOfDefaultProject()) {
+            Row row{std::string(edit.stage) + ": " + edit.parameter, {}};
+            for (int run = 0; run < options.runs; ++run) {
+                edit.set(true);
+                row.renders.push_back(renderComposite(recorder));
+                edit.set(false);
+                row.renders.push_back(renderComposite(recorder));
+            }
+            rows.push_back(std::move(row));
+        }
+
+        std::printf("  %-44s %8s", "edit", "wall ms");
+        for (const auto& [stage, stageName] : measuredStages)
+            std::printf(" %10.10s", stageName);
+        std::printf("\n");
+        for (const char* kind : {"gpu", "cpu"}) {
+            const bool gpu = std::string(kind) == "gpu";
+            std::printf("  stage split: %s ms (median)\n", kind);
+            for (const Row& row : rows) {
+                std::vector<double> wall;
+                for (const RenderFigures& figures : row.renders)
+                    wall.push_back(figures.wallMs);
+                std::printf("  %-44s %8.0f", row.name.c_str(), median(wall));
+                for (const auto& [stage, stageName] : measuredStages)
+                    std::printf(" %10.1f", stageMedian(row.renders, stage, gpu));
+                std::printf("\n");
+            }
+        }
+        std::fflush(stdout);
+    }
+}
+
+// The first Composite of this process, for --cold-start: one line the
+// parent reads, then the stage split.
+int runFirstComposite(const Options& options, StageRecorder& recorder, double bringUpMs)
+{
+    const auto [width, height] = options.resolutions.front();
+    pipelineParameterManager->projectResolution->setValueUnrecorded({width, height, false});
+    const RenderFigures first = renderComposite(recorder);
+    std::printf("result %.0f %.0f\n", bringUpMs, first.wallMs);
+    for (const auto& [stage, stageName] : measuredStages)
+        std::printf("stage %s|%.0f|%.0f\n", stageName, first.stageCpuMs.contains(stage) ? first.stageCpuMs.at(stage) : 0.0,
+                    first.stageGpuMs.contains(stage) ? first.stageGpuMs.at(stage) : 0.0);
+    std::fflush(stdout);
+    return 0;
+}
+
+std::filesystem::path ownExecutable()
+{
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error);
+}
+
+// A process of this program in --first-composite mode, with the driver's
+// shader cache in `shaderCache`; its lines, or empty when it failed.
+std::vector<std::string> firstCompositeProcess(const Options& options, const std::filesystem::path& shaderCache)
+{
+    const auto [width, height] = options.resolutions.front();
+    std::string command = "'" + ownExecutable().string() + "' --first-composite --root '" + options.root.string() +
+                          "' --resolutions " + std::to_string(width) + "x" + std::to_string(height);
+    setenv("MESA_SHADER_CACHE_DIR", shaderCache.c_str(), 1);
+    unsetenv("MESA_SHADER_CACHE_DISABLE");
+    std::vector<std::string> lines;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof(line), pipe)) {
+            std::string text = line;
+            if (!text.empty() && text.back() == '\n')
+                text.pop_back();
+            lines.push_back(text);
+        }
+        if (pclose(pipe) != 0)
+            lines.clear();
+    }
+    return lines;
+}
+
+int runColdStart(const Options& options)
+{
+    const std::filesystem::path keptFile = options.root / "config" / keptPipelineFileName;
+    char pattern[] = "/tmp/glimmerdrome-coldstart-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made) {
+        std::cerr << "no temporary folder for the driver's shader cache\n";
+        return 1;
+    }
+    const std::filesystem::path temporary = made;
+    const auto [width, height] = options.resolutions.front();
+    std::printf("\nthe first Composite of a new process at %d x %d, default project\n", width, height);
+    std::printf("  bring-up: bringUpEngine; first Composite: from the end of bring-up to the device idle after\n"
+                "  the render. \"nothing kept\": an empty driver shader cache and no %s;\n"
+                "  \"all kept\": both as the run before left them\n",
+                keptFile.filename().c_str());
+
+    struct Case {
+        const char* name;
+        bool emptyShaderCache;
+        bool removeKeptFile;
+    };
+    const Case cases[] = {
+        {"nothing kept", true, true},
+        {"all kept", false, false},
+        {"pipeline file kept, driver cache empty", true, false},
+        {"driver cache kept, no pipeline file", false, true},
+        {"all kept (again)", false, false},
+    };
+    struct Figures {
+        std::string name;
+        double bringUp = 0.0, composite = 0.0;
+        std::vector<std::string> stages;
+    };
+    std::vector<Figures> results;
+    int generation = 0;
+    std::filesystem::path shaderCache;
+    for (const Case& c : cases) {
+        std::error_code ignored;
+        if (c.emptyShaderCache || shaderCache.empty()) {
+            shaderCache = temporary / ("shaders" + std::to_string(generation++));
+            std::filesystem::create_directories(shaderCache, ignored);
+        }
+        if (c.removeKeptFile)
+            std::filesystem::remove(keptFile, ignored);
+        const std::vector<std::string> lines = firstCompositeProcess(options, shaderCache);
+        Figures figures{c.name, 0.0, 0.0, {}};
+        bool found = false;
+        for (const std::string& line : lines) {
+            if (std::sscanf(line.c_str(), "result %lf %lf", &figures.bringUp, &figures.composite) == 2)
+                found = true;
+            else if (line.rfind("stage ", 0) == 0)
+                figures.stages.push_back(line.substr(6));
+        }
+        if (!found)
+            std::printf("  %s: the process failed\n", c.name);
+        results.push_back(figures);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(temporary, ignored);
+
+    std::printf("  %-40s %12s %18s   stage split of the first Composite (cpu/gpu ms)\n", "case", "bring-up ms",
+                "first Composite ms");
+    for (const Figures& f : results) {
+        std::printf("  %-40s %12.0f %18.0f  ", f.name.c_str(), f.bringUp, f.composite);
+        for (const std::string& stage : f.stages) {
+            const size_t bar = stage.find('|');
+            const size_t second = stage.find('|', bar + 1);
+            std::printf(" %s %s/%s;", stage.substr(0, bar).c_str(), stage.substr(bar + 1, second - bar - 1).c_str(),
+                        stage.substr(second + 1).c_str());
+        }
+        std::printf("\n");
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::optional<Options> options = parseArguments(argc, argv);
+    if (!options) {
+        std::cerr << "usage: glimmerdrome_pipelinebench [--root DIR] [--runs N] [--resolutions WxH,...]\n"
+                     "                                  [--ghosts default,0,20] [--edit | --cold-start]\n";
+        return 2;
+    }
+
+    const bool child = options->mode == Mode::FirstComposite;
+    if (!child) {
+        double load[3] = {0.0, 0.0, 0.0};
+        const int loads = getloadavg(load, 3);
+        std::printf("cores: %u\n", std::thread::hardware_concurrency());
+        if (loads == 3)
+            std::printf("load average at start: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+        if (const char* threads = std::getenv("LP_NUM_THREADS"))
+            std::printf("LP_NUM_THREADS=%s\n", threads);
+    }
+    if (options->mode == Mode::ColdStart)
+        return runColdStart(*options);
+
+    setMessageBoxSink([](const std::string& text, const std::string& caption, int) {
+        std::cerr << caption << ": " << text << "\n";
+    });
+    EngineBringUpOptions bringUp;
+    bringUp.highBitDepth = false;
+    const Clock::time_point bringUpStart = Clock::now();
+    if (!bringUpEngine(options->root, bringUp)) {
+        std::cerr << "the engine could not be brought up on " << options->root << "\n";
+        return 1;
+    }
+    const double bringUpMs = milliseconds(Clock::now() - bringUpStart);
+    GpuTimestampsVK timestamps(4 * static_cast<uint32_t>(measuredStages.size()));
+    PipelineParameterManager& parameters = *pipelineParameterManager;
+    parameters.outputSelection->value = OutputComposite;
+    getAppState().renderContinuously = false;
+    StageRecorder recorder(timestamps);
+    setStageObserver([&recorder](int stage, bool starting) { recorder.observe(stage, starting); });
+    if (child) {
+        const int result = runFirstComposite(*options, recorder, bringUpMs);
+        setStageObserver({});
+        return result;
+    }
+
+    printDevice(timestamps);
+    std::printf("device memory of our objects after bring-up: %s\n",
+                mebibytes(deviceMemoryFigures().currentBytes).c_str());
+    const GhostGroup defaults = parameters.ghosts->general->ghostsList->value;
+    std::printf("default ghost group \"%s\": %zu ghosts; \"Prevent Tiling\" %s\n", defaults.getName().c_str(),
+                defaults.size(), parameters.preventTiling->value ? "on" : "off");
+    std::fflush(stdout);
+
+    if (options->mode == Mode::Edit)
+        runEdits(*options, defaults, recorder);
+    else
+        runSteady(*options, defaults, recorder);
+    setStageObserver({});
+
+    double load[3] = {0.0, 0.0, 0.0};
+    if (getloadavg(load, 3) == 3)
+        std::printf("load average at end: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     return 0;
 }
