@@ -460,7 +460,26 @@ void valueForms(const uint8_t* data, size_t size)
     readEnumeration<GhostSettingsTab>(form);
 }
 
+// The header check of a kept pipeline-cache file, and every byte it would
+// hand to the driver.
+void keptPipelineCacheFile(const uint8_t* data, size_t size)
+{
+    const KeptPipelineData kept = checkKeptPipelineFile(text(data, size), fuzzPipelineCacheIdentity());
+    touchValues<uint8_t>(kept.driverData.data(), kept.driverData.size());
+}
+
 } // namespace
+
+PipelineCacheIdentity fuzzPipelineCacheIdentity()
+{
+    PipelineCacheIdentity identity;
+    identity.vendorId = 0x10005;
+    identity.deviceId = 0;
+    identity.driverVersion = 0x5803006;
+    for (size_t i = 0; i < identity.cacheUuid.size(); ++i)
+        identity.cacheUuid[i] = static_cast<uint8_t>(i * 17);
+    return identity;
+}
 
 std::vector<ParameterVariant> makeParameterList()
 {
@@ -505,6 +524,7 @@ const std::vector<NamedLoaderEntry>& loaderEntries()
         {"value", valueForms},
         {"project", projectFile},
         {"preferences", preferencesFile},
+        {"pipelinecache", keptPipelineCacheFile},
     };
     return entries;
 }

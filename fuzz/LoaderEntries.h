@@ -3,6 +3,7 @@
 // way the program takes a file or a text. The fuzz targets and the
 // regression test that replays kept inputs call the same entries.
 
+#include "gpu/KeptPipelineFile.h"
 #include "parameters/ParameterVariant.h"
 
 #include <cstddef>
@@ -27,6 +28,10 @@ void prepareLoaderEntries();
 // One parameter of every value type, named "p<type id>", with ranges for the
 // numbers; the parameter entry reads into a fresh list of these.
 std::vector<ParameterVariant> makeParameterList();
+
+// The device identity the pipeline-cache entry checks its input against;
+// the seeds are written for it, so that mutations get past the identity.
+PipelineCacheIdentity fuzzPipelineCacheIdentity();
 
 // The scratch root the file entries write their input into.
 std::string loaderScratchRoot();

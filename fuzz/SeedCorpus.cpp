@@ -186,6 +186,17 @@ void preferencesSeeds(const fs::path& folder)
     copyOut(configDirectory / "preferences.json", folder / "default.json");
 }
 
+void pipelineCacheSeeds(const fs::path& folder)
+{
+    const PipelineCacheIdentity device = fuzzPipelineCacheIdentity();
+    std::string driverData;
+    const uint32_t header[4] = {32, VK_PIPELINE_CACHE_HEADER_VERSION_ONE, device.vendorId, device.deviceId};
+    driverData.append(reinterpret_cast<const char*>(header), sizeof(header));
+    driverData.append(reinterpret_cast<const char*>(device.cacheUuid.data()), device.cacheUuid.size());
+    writeText(folder / "header-only.bin", makeKeptPipelineFile(driverData, device));
+    writeText(folder / "with-data.bin", makeKeptPipelineFile(driverData + std::string(64, '\x5a'), device));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -200,7 +211,7 @@ int main(int argc, char** argv)
         {"image", imageSeeds},         {"mesh", meshSeeds},           {"ghost", ghostSeeds},
         {"ghostgroup", ghostGroupSeeds}, {"ghostgrouptext", ghostGroupTextSeeds},
         {"parameter", parameterSeeds}, {"value", valueSeeds},         {"project", projectSeeds},
-        {"preferences", preferencesSeeds},
+        {"preferences", preferencesSeeds}, {"pipelinecache", pipelineCacheSeeds},
     };
     for (const auto& [name, make] : makers) {
         fs::create_directories(root / name);

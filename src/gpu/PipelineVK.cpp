@@ -4,6 +4,7 @@
 #include "gpu/CompiledPipelineVK.h"
 #include "gpu/DescriptorSetVK.h"
 #include "gpu/OperationInstructions.h"
+#include "gpu/PipelineCacheVK.h"
 #include "gpu/ShaderModuleVK.h"
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanContext.h"
@@ -60,7 +61,7 @@ PipelineVK::PipelineVK(const ComputeOperationInstructions& instructions, std::sh
                 info.basePipelineHandle = VK_NULL_HANDLE;
                 info.basePipelineIndex = 0;
                 VkPipeline pipeline = VK_NULL_HANDLE;
-                VkResult result = vkCreateComputePipelines(getDevice(), VK_NULL_HANDLE, 1, &info, nullptr, &pipeline);
+                VkResult result = vkCreateComputePipelines(getDevice(), getPipelineCache(), 1, &info, nullptr, &pipeline);
                 if (result != VK_SUCCESS)
                     sendMessage(ErrorPopup, title,
                                 "Could not create compute pipeline! Error code: " + vulkanResultName(result));
@@ -200,7 +201,7 @@ PipelineVK::PipelineVK(const TextureOperationInstructions& instructions, std::sh
                 info.basePipelineHandle = VK_NULL_HANDLE;
                 info.basePipelineIndex = -1;
                 VkPipeline pipeline = VK_NULL_HANDLE;
-                VkResult result = vkCreateGraphicsPipelines(getDevice(), VK_NULL_HANDLE, 1, &info, nullptr, &pipeline);
+                VkResult result = vkCreateGraphicsPipelines(getDevice(), getPipelineCache(), 1, &info, nullptr, &pipeline);
                 if (result != VK_SUCCESS)
                     sendMessage(ErrorPopup, title,
                                 "Could not create graphics pipeline! Error code: " + vulkanResultName(result));

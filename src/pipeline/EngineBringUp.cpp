@@ -2,6 +2,8 @@
 
 #include "core/AppState.h"
 #include "core/Paths.h"
+#include "gpu/KeptPipelineFile.h"
+#include "gpu/PipelineCacheVK.h"
 #include "parameters/ParameterManagers.h"
 #include "persistence/Preferences.h"
 #include "persistence/Templates.h"
@@ -17,6 +19,7 @@ bool bringUpEngine(const std::filesystem::path& root, const EngineBringUpOptions
         guiParameterManager->highBitDepth->value = *options.highBitDepth;
     if (!bringUpGraphics())
         return false;
+    openPipelineCache(configDirectory / keptPipelineFileName);
     loadTemplates();
     getAppState().setupDone = true;
     return true;

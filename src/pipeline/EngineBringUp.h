@@ -18,10 +18,10 @@ struct EngineBringUpOptions {
 
 // Sets the paths under root and verifies them, makes the parameter
 // catalogues, reads the preferences, brings up the window and the device
-// with them, loads the ghost and ghost-group templates and marks set-up as
-// done. Steps already done by an earlier call (or by a test fixture) are not
-// repeated. False, with the failure reported, when the tree or the device is
-// missing.
+// with them, opens the pipeline cache kept in the configuration folder, loads
+// the ghost and ghost-group templates and marks set-up as done. Steps already
+// done by an earlier call (or by a test fixture) are not repeated. False, with
+// the failure reported, when the tree or the device is missing.
 bool bringUpEngine(const std::filesystem::path& root, const EngineBringUpOptions& options = {});
 
 // The steps of bringUpEngine, in its order.

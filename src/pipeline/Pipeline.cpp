@@ -4,6 +4,7 @@
 #include "core/Enumerations.h"
 #include "core/Messages.h"
 #include "gpu/CommandBufferVK.h"
+#include "gpu/PipelineCacheVK.h"
 #include "parameters/ParameterManagers.h"
 #include "pipeline/CameraStage.h"
 #include "pipeline/CompositeStage.h"
@@ -120,6 +121,8 @@ void runPipeline()
     }
 
     CommandBufferVK::cleanup();
+    // Pipelines compiled by this run are there for the next process too.
+    keepPipelineCache();
     getGhostTextureMap().pruneGhostTextures();
     state.renderRequested = false;
 

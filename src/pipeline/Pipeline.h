@@ -10,7 +10,8 @@ std::vector<int> stagesOfOutputSelection(int outputSelection);
 
 // Renders when set-up is done and a render was requested (or frames are
 // produced continuously): the needed stages in stage order, then the release
-// of the run's GPU work, the pruning of ghost textures, the clearing of the
+// of the run's GPU work, the writing of the kept pipeline cache when the run
+// compiled pipelines, the pruning of ghost textures, the clearing of the
 // request and the run's duration in whole milliseconds.
 void runPipeline();
 

@@ -3,7 +3,7 @@
 # worker each, for a bounded time or number of executions.
 #   tools/fuzz/run.sh [seconds per target] [target[:executions]...]
 # Targets: image mesh ghost ghostgroup ghostgrouptext parameter value project
-# preferences (default: all). A target given as name:N stops after N
+# preferences pipelinecache (default: all). A target given as name:N stops after N
 # executions (the time limit still applies; give 0 s for none).
 #   FUZZ_BUILD     build folder (default build-fuzz)
 #   FUZZ_RUNS      the execution limit of targets given without one
@@ -20,7 +20,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(image mesh ghost ghostgroup ghostgrouptext parameter value project preferences)
+  targets=(image mesh ghost ghostgroup ghostgrouptext parameter value project preferences pipelinecache)
 fi
 parallel=${FUZZ_PARALLEL:-1}
 

@@ -24,6 +24,7 @@
 #include "core/Messages.h"
 #include "gpu/DeviceMemoryVK.h"
 #include "gpu/GpuTimestampsVK.h"
+#include "gpu/KeptPipelineFile.h"
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanContext.h"
 #include "parameters/Ghost.h"
@@ -56,7 +57,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* keptPipelineFileName = "pipelineCache.bin";
 
 enum class Mode { Steady, Edit, ColdStart, FirstComposite };
 
