@@ -5,6 +5,7 @@
 #include "parameters/ParameterManagers.h"
 #include "pipeline/ColorOperations.h"
 #include "pipeline/GeneratorOperations.h"
+#include "pipeline/InputSignature.h"
 #include "pipeline/PreferredFormat.h"
 #include "pipeline/TextureRegistries.h"
 
@@ -13,6 +14,21 @@
 std::shared_ptr<TextureVK> flaremapSourceTexture;
 std::shared_ptr<TextureVK> flaremapTexture;
 uint64_t flaremapEnergy = 0;
+
+namespace {
+
+InputSignature flaremapInputs;
+ReusedResult flaremapResult;
+uint64_t keptFlaremapEnergy = 0;
+
+} // namespace
+
+InputSignature flaremapSignature()
+{
+    if (getStageOutputTextures().flaremap != flaremapTexture)
+        return InputSignature().markChanging();
+    return InputSignature().add("Flaremap").add(flaremapInputs);
+}
 
 void runFlaremapStage()
 {
@@ -26,6 +42,21 @@ void runFlaremapStage()
     StageOutputTextures& outputs = getStageOutputTextures();
     // The replaceable inputs are read from their files on first use: they
     // are asked for only where they are drawn from.
+
+    InputSignature signature;
+    signature.addParameters(parameters).add(resolution).addFormat(format);
+    // A replaced flaremap, and the background a flaremap is made from, may
+    // be rewritten in place by their owners.
+    if (overrideFlaremap || mode == FlaremapGenerateFromBackground)
+        signature.markChanging();
+    flaremapInputs = signature;
+    if (flaremapResult.holds(signature, {flaremapSourceTexture, flaremapTexture})) {
+        outputs.flaremapSource = flaremapSourceTexture;
+        outputs.flaremap = flaremapTexture;
+        flaremapEnergy = keptFlaremapEnergy;
+        return;
+    }
+    flaremapResult.forget();
 
     std::shared_ptr<TextureVK> source;
     if (overrideFlaremap) {
@@ -53,4 +84,6 @@ void runFlaremapStage()
     changeBrightness(source, flaremapTexture, factor);
     flaremapEnergy = getTextureEnergy(flaremapTexture);
     outputs.flaremap = flaremapTexture;
+    keptFlaremapEnergy = flaremapEnergy;
+    flaremapResult.remember(signature, {flaremapSourceTexture, flaremapTexture});
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+class InputSignature;
 class TextureVK;
 
 extern std::shared_ptr<TextureVK> flaremapSourceTexture;
@@ -14,5 +15,9 @@ extern std::shared_ptr<TextureVK> flaremapTexture;
 // the first). Kept in 64 bits: a bright flaremap at a large resolution
 // exceeds 32 bits, and the glow's deflicker target is 14 times this.
 extern uint64_t flaremapEnergy;
+
+// The inputs of the published flaremap; changing when the slot holds a
+// texture the stage did not make, or one made from an input texture.
+InputSignature flaremapSignature();
 
 void runFlaremapStage();

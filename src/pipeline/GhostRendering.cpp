@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 
 uint64_t ghostEnergy = 0;
 
@@ -40,6 +41,13 @@ std::shared_ptr<TextureVK> polarTexture;
 std::shared_ptr<TextureVK> polarConvolvedTexture;
 
 constexpr int clipExtension = 0;
+
+// The inputs each ghost's texture was made from, by ghost id.
+std::unordered_map<int, ReusedResult>& ghostResults()
+{
+    static std::unordered_map<int, ReusedResult> results;
+    return results;
+}
 
 float ghostsPrecisionFactor()
 {
@@ -98,6 +106,28 @@ void renderGhost(const Ghost& ghost)
     const int flaremapWidth = static_cast<int>(flaremap->getWidth());
     const int flaremapHeight = static_cast<int>(flaremap->getHeight());
     const bool deflicker = advancedDeflicker();
+
+    // Everything the ghost is made from: its own parameters, the ghost
+    // flaremap, the ghost kernel and, for the dynamic mask, the lens mask.
+    const StageOutputTextures& outputs = getStageOutputTextures();
+    InputSignature signature;
+    signature.add("Ghost")
+        .addGhost(ghost)
+        .add(ghostFlaremapSignature())
+        .addTextureShape(flaremap)
+        .add(ghostKernelSignature())
+        .addTextureShape(outputs.ghostKernel)
+        .add(lensMaskSignature())
+        .addTextureShape(outputs.lensMask)
+        .add(deflicker)
+        .add(pipelineParameterManager->preventTiling->value)
+        .addFormat(format);
+    if (deflicker)
+        signature.add(flaremapEnergy).add(ghostsPrecisionFactor());
+    ReusedResult& kept = ghostResults()[ghost.getId()];
+    if (kept.holds(signature, {getGhostTextureMap().getGhostTexture(ghost.getId())}))
+        return;
+    kept.forget();
 
     std::shared_ptr<TextureVK> current = flaremap;
     if (ghost.outsideMask->value) {
@@ -213,6 +243,7 @@ void renderGhost(const Ghost& ghost)
     } else {
         finalizeGhost(current, ghostTexture, ghost);
     }
+    kept.remember(signature, {ghostTexture});
 }
 
 void generateMultiFlaremap(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> output, const Ghost& ghost)

@@ -12,6 +12,7 @@
 #include "pipeline/CameraStage.h"
 #include "pipeline/ColorOperations.h"
 #include "pipeline/FftConvolution.h"
+#include "pipeline/FlaremapStage.h"
 #include "pipeline/GeneratorOperations.h"
 #include "pipeline/GhostRendering.h"
 #include "pipeline/InputSignature.h"
@@ -34,6 +35,8 @@ std::shared_ptr<TextureVK> ghostsSumTexture;
 
 InputSignature ghostKernelInputs;
 ReusedResult ghostKernelResult;
+InputSignature ghostFlaremapInputs;
+ReusedResult ghostFlaremapResult;
 
 bool ghostPresetsPanelOpen()
 {
@@ -49,6 +52,13 @@ InputSignature ghostKernelSignature()
     if (getStageOutputTextures().ghostKernel != ghostKernelTexture)
         return InputSignature().markChanging();
     return InputSignature().add("Ghost Kernel").add(ghostKernelInputs);
+}
+
+InputSignature ghostFlaremapSignature()
+{
+    if (getStageOutputTextures().ghostFlaremap != ghostFlaremapTexture)
+        return InputSignature().markChanging();
+    return InputSignature().add("Ghost Flaremap").add(ghostFlaremapInputs);
 }
 
 void prepareGhostFlaremap()
@@ -113,9 +123,16 @@ void runGhostsStage()
     prepareGhostFlaremap();
 
     const std::shared_ptr<TextureVK> flaremap = outputs.flaremap;
-    TextureVK::recreateAtMismatch(ghostFlaremapTexture, scaledSide(flaremap->getWidth(), factor),
-                                  scaledSide(flaremap->getHeight(), factor), true, format);
-    copyTexture(flaremap, ghostFlaremapTexture);
+    InputSignature flaremapInputs;
+    flaremapInputs.add(flaremapSignature()).addTextureShape(flaremap).add(factor).addFormat(format);
+    ghostFlaremapInputs = flaremapInputs;
+    if (!ghostFlaremapResult.holds(flaremapInputs, {ghostFlaremapTexture})) {
+        ghostFlaremapResult.forget();
+        TextureVK::recreateAtMismatch(ghostFlaremapTexture, scaledSide(flaremap->getWidth(), factor),
+                                      scaledSide(flaremap->getHeight(), factor), true, format);
+        copyTexture(flaremap, ghostFlaremapTexture);
+        ghostFlaremapResult.remember(flaremapInputs, {ghostFlaremapTexture});
+    }
     outputs.ghostFlaremap = ghostFlaremapTexture;
 
     if (showSelectedTemplate) {

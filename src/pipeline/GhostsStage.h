@@ -16,6 +16,10 @@ void prepareGhostFlaremap();
 // texture not made by prepareGhostFlaremap.
 InputSignature ghostKernelSignature();
 
+// The inputs of the published ghost flaremap (the flaremap at the ghost
+// precision); changing when the slot holds a texture the stage did not make.
+InputSignature ghostFlaremapSignature();
+
 void runGhostsStage();
 
 // A side of the ghost textures: the source side times a precision factor,

@@ -21,6 +21,20 @@ std::shared_ptr<TextureVK> glowInputTexture;
 std::shared_ptr<TextureVK> glowConvolvedTexture;
 std::shared_ptr<TextureVK> glowTexture;
 
+namespace {
+
+InputSignature glowInputs;
+ReusedResult glowResult;
+
+} // namespace
+
+InputSignature glowSignature()
+{
+    if (getStageOutputTextures().glow != glowTexture)
+        return InputSignature().markChanging();
+    return InputSignature().add("Glow").add(glowInputs);
+}
+
 void runGlowStage()
 {
     const PipelineParameterManager::Glow& parameters = *pipelineParameterManager->glow;
@@ -31,9 +45,30 @@ void runGlowStage()
     const LinkedPair<float> scale = parameters.glowScale->value;
     const ImageExtensionType extension = parameters.glowExtensionType->value;
     const bool advancedDeflicker = pipelineParameterManager->advancedDeflicker->value;
+    // The convolution reads it itself: it counts among the glow's inputs.
+    const bool preventTiling = pipelineParameterManager->preventTiling->value;
     const VkFormat format = preferredFormat();
     StageOutputTextures& outputs = getStageOutputTextures();
     TexturePairHandler& pairs = getTexturePairHandler();
+
+    // The flare is the kernel; the flaremap's energy counts under deflicker.
+    InputSignature signature;
+    signature.add(flaremapSignature())
+        .addTextureShape(outputs.flaremap)
+        .add(flareSignature())
+        .addTextureShape(outputs.flare)
+        .addParameters(parameters)
+        .add(advancedDeflicker)
+        .add(preventTiling)
+        .addFormat(format);
+    if (advancedDeflicker)
+        signature.add(flaremapEnergy);
+    glowInputs = signature;
+    if (glowResult.holds(signature, {glowTexture})) {
+        outputs.glow = glowTexture;
+        return;
+    }
+    glowResult.forget();
 
     const std::shared_ptr<TextureVK> flaremap = outputs.flaremap;
     const auto width = static_cast<int>(flaremap->getWidth());
@@ -67,4 +102,5 @@ void runGlowStage()
     TextureVK::recreateAtTextureSize(glowTexture, glowConvolvedTexture, false, format);
     undistortTexture(glowConvolvedTexture, glowTexture, distortion);
     outputs.glow = glowTexture;
+    glowResult.remember(signature, {glowTexture});
 }

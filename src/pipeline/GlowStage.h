@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class InputSignature;
 class TextureVK;
 
 extern std::shared_ptr<TextureVK> glowInputTexture;
@@ -12,5 +13,9 @@ extern std::shared_ptr<TextureVK> glowTexture;
 
 // The glow layer is this much brighter than the flaremap it comes from.
 constexpr float glowBrightnessScale = 14.0f;
+
+// The inputs of the published glow; changing when the slot holds a texture
+// the stage did not make.
+InputSignature glowSignature();
 
 void runGlowStage();

@@ -5,11 +5,13 @@
 #include "gpu/TextureOperations.h"
 #include "gpu/TextureVK.h"
 #include "parameters/ParameterManagers.h"
+#include "pipeline/CameraStage.h"
 #include "pipeline/ColorOperations.h"
 #include "pipeline/DispersionOperations.h"
 #include "pipeline/FftConvolution.h"
 #include "pipeline/GeneratorOperations.h"
 #include "pipeline/GeometricOperations.h"
+#include "pipeline/GlowStage.h"
 #include "pipeline/InputSignature.h"
 #include "pipeline/PreferredFormat.h"
 #include "pipeline/RenderTargetPools.h"
@@ -27,6 +29,15 @@ std::shared_ptr<TextureVK> lensDirtDefocusTexture;
 namespace {
 
 ReusedResult lensDirtResult;
+InputSignature lensDirtInputs;
+ReusedResult lensDirtDefocusResult;
+
+InputSignature lensDirtSignature()
+{
+    if (getStageOutputTextures().lensDirt != lensDirtTexture)
+        return InputSignature().markChanging();
+    return InputSignature().add("Lens Dirt").add(lensDirtInputs);
+}
 
 ParticleSettings smudgeParticles(const PipelineParameterManager::LensDirt::Generator::Smudges& smudges)
 {
@@ -84,6 +95,7 @@ void runLensDirtGeneratorStage()
         for (const std::shared_ptr<TextureVK>& texture : smudgeTextures)
             signature.addLoadedTexture(texture);
     }
+    lensDirtInputs = signature;
     if (lensDirtResult.holds(signature, {lensDirtTexture})) {
         outputs.lensDirt = lensDirtTexture;
         return;
@@ -131,6 +143,25 @@ void runLensDirtDefocusStage()
         return;
     }
 
+    // The kernel is made from the camera image and the glow, and lights the
+    // dirt the generator made.
+    InputSignature signature;
+    signature.add(cameraSignature())
+        .addTextureShape(outputs.camera)
+        .add(glowSignature())
+        .addTextureShape(outputs.glow)
+        .add(lensDirtSignature())
+        .addTextureShape(outputs.lensDirt)
+        .addParameters(parameters)
+        .add(pipelineParameterManager->preventTiling->value)
+        .addFormat(format);
+    if (lensDirtDefocusResult.holds(signature, {lensDirtKernelTexture, lensDirtDefocusTexture})) {
+        outputs.lensDirtKernel = lensDirtKernelTexture;
+        outputs.lensDirtDefocus = lensDirtDefocusTexture;
+        return;
+    }
+    lensDirtDefocusResult.forget();
+
     TextureVK::recreateAtTextureSize(lensDirtKernelTexture, outputs.camera, false, format);
     createLensDirtKernel(outputs.camera, outputs.glow, lensDirtKernelTexture);
     outputs.lensDirtKernel = lensDirtKernelTexture;
@@ -158,4 +189,5 @@ void runLensDirtDefocusStage()
     TextureVK::recreateAtTextureSize(lensDirtDefocusTexture, undistorted, false, format);
     dispersion(undistorted, lensDirtDefocusTexture, dispersionAmount, dispersionSaturation, dispersionSteps, Radial);
     outputs.lensDirtDefocus = lensDirtDefocusTexture;
+    lensDirtDefocusResult.remember(signature, {lensDirtKernelTexture, lensDirtDefocusTexture});
 }

@@ -170,6 +170,50 @@ TEST_F(ResultReuseTest, EachChangedInputGivesWhatAFreshRunGives)
     }
 }
 
+// One parameter of each stage, as a person moves it between two renders of
+// the composite.
+std::vector<InputChange> stageEdits()
+{
+    const PipelineParameterManager& p = *pipelineParameterManager;
+    return {
+        parameterChange("Camera", OutputComposite, p.camera->aperture->apertureBlades, 7),
+        parameterChange("Flare Generation", OutputComposite, p.flareGeneration->processing->flareSmoothingAmount,
+                        0.4f),
+        parameterChange("Flaremap", OutputComposite, p.flaremap->custom->flaremapPosition,
+                        LinkedPair<float>(0.45f, 0.2f)),
+        parameterChange("Glow", OutputComposite, p.glow->glowBrightness, 1.5f),
+        parameterChange("Lens Dirt generator", OutputComposite, p.lensDirt->generator->smudges->smudgesBrightness,
+                        1.6f),
+        parameterChange("Lens Dirt defocus", OutputComposite, p.lensDirt->defocus->appearance->lensDirtDistortion,
+                        0.3f),
+        parameterChange("Ghost texture", OutputComposite, p.ghosts->texture->ghostTextureDefocusAmount, 0.2f),
+        parameterChange("one ghost", OutputComposite, ghostAt(0)->offset, LinkedPair<float>(0.2f, -0.1f)),
+        parameterChange("the polar ghost", OutputComposite, ghostAt(1)->brightness, 3.0f),
+        parameterChange("Advanced Deflicker", OutputComposite, p.advancedDeflicker, true),
+        parameterChange("Composite", OutputComposite, p.composite->ghostsBrightness, 4.0f),
+    };
+}
+
+// The render after an edit reruns only what depends on the edited value:
+// it must give what a fresh run gives, and the value put back the first
+// picture again, with the results of both kept meanwhile.
+TEST_F(ResultReuseTest, AnEditOfEachStageGivesWhatAFreshRunGivesAndItsReturnTheFirstPicture)
+{
+    for (const InputChange& edit : stageEdits()) {
+        SCOPED_TRACE(edit.name);
+        const Pixels before = renderFresh(edit.output);
+        render(edit.output);
+
+        edit.change();
+        const Pixels edited = renderAndRead(edit.output);
+        EXPECT_FALSE(samePixels(edited, before)) << "the edit shows nowhere, so the case proves nothing";
+        EXPECT_TRUE(samePixels(edited, renderFresh(edit.output)));
+
+        edit.restore();
+        EXPECT_TRUE(samePixels(renderAndRead(edit.output), before));
+    }
+}
+
 TEST_F(ResultReuseTest, EveryOutputSelectionAfterACompositeShowsItsOwnFreshResult)
 {
     const OutputSelection outputs[] = {OutputCamera,          OutputFlare,          OutputGlow,
