@@ -2,8 +2,10 @@
 // project. Three modes:
 //
 //   steady (the default): for each resolution and ghost count, the first
-//     render, the median of the warm renders, a split by stage, the textures
-//     made by warm renders and the device memory held;
+//     render, the median of the warm renders (nothing changed), the median
+//     of renders after the flaremap moved (every stage after it reruns), a
+//     split by stage, the textures made by warm renders and the device
+//     memory held;
 //   --edit: for one parameter of each stage, the render after an edit (the
 //     value alternating between two), median and stage split;
 //   --cold-start: new processes of this program, each timing bring-up and
@@ -306,6 +308,7 @@ struct Summary {
     std::string configuration;
     double firstMs = 0.0;
     double warmMedianMs = 0.0;
+    double movedMedianMs = 0.0;
     int warmTextures = 0;
     uint64_t peakBytes = 0;
 };
@@ -342,6 +345,19 @@ void runSteady(const Options& options, const GhostGroup& defaults, StageRecorder
             for (int run = 0; run < options.runs; ++run)
                 warm.push_back(renderComposite(recorder));
 
+            // A moved light source reruns every stage that follows the
+            // flaremap, each ghost among them: what a host's next frame of a
+            // moving light costs.
+            const auto position = parameters.flaremap->custom->flaremapPosition;
+            const LinkedPair<float> at = position->value;
+            std::vector<double> movedWall;
+            for (int run = 0; run < options.runs; ++run) {
+                position->setValueUnrecorded(run % 2 == 0 ? LinkedPair<float>(at.first + 0.05f, at.second) : at);
+                movedWall.push_back(renderComposite(recorder).wallMs);
+            }
+            position->setValueUnrecorded(at);
+            renderComposite(recorder);
+
             std::vector<double> warmWall;
             int warmTextures = 0;
             for (const RenderFigures& figures : warm) {
@@ -356,6 +372,10 @@ void runSteady(const Options& options, const GhostGroup& defaults, StageRecorder
             for (double ms : warmWall)
                 std::printf(" %.0f", ms);
             std::printf(" ms; median %.0f ms\n", median(warmWall));
+            std::printf("  renders after the flaremap moved:");
+            for (double ms : movedWall)
+                std::printf(" %.0f", ms);
+            std::printf(" ms; median %.0f ms\n", median(movedWall));
             std::printf("  textures created in the %d warm renders: %d\n", options.runs, warmTextures);
             std::printf("  device memory of our objects: peak %s, held after %s\n", mebibytes(memory.peakBytes).c_str(),
                         mebibytes(memory.currentBytes).c_str());
@@ -370,17 +390,17 @@ void runSteady(const Options& options, const GhostGroup& defaults, StageRecorder
                             stageMedian(warm, stage, true), coldOf(cold.stageCpuMs), coldOf(cold.stageGpuMs));
             }
             std::fflush(stdout);
-            summaries.push_back({name, cold.wallMs, median(warmWall), warmTextures, memory.peakBytes});
+            summaries.push_back({name, cold.wallMs, median(warmWall), median(movedWall), warmTextures, memory.peakBytes});
             first = false;
         }
     }
 
     std::printf("\nsummary (Composite; warm = median of %d)\n", options.runs);
-    std::printf("  %-38s %10s %10s %14s %14s\n", "configuration", "first ms", "warm ms", "warm textures",
-                "peak memory");
+    std::printf("  %-38s %10s %10s %12s %14s %14s\n", "configuration", "first ms", "warm ms", "moved ms",
+                "warm textures", "peak memory");
     for (const Summary& s : summaries)
-        std::printf("  %-38s %10.0f %10.0f %14d %14s\n", s.configuration.c_str(), s.firstMs, s.warmMedianMs,
-                    s.warmTextures, mebibytes(s.peakBytes).c_str());
+        std::printf("  %-38s %10.0f %10.0f %12.0f %14d %14s\n", s.configuration.c_str(), s.firstMs, s.warmMedianMs,
+                    s.movedMedianMs, s.warmTextures, mebibytes(s.peakBytes).c_str());
     const uint64_t twoGiB = uint64_t(2) << 30;
     for (const Summary& s : summaries) {
         if (s.configuration.rfind("3840 x 2160", 0) == 0)
