@@ -42,10 +42,13 @@ std::shared_ptr<TextureVK> polarConvolvedTexture;
 
 constexpr int clipExtension = 0;
 
-// The inputs each ghost's texture was made from, by ghost id.
+// The inputs each ghost's texture was made from, by ghost id; entries go
+// with their ghost's texture when the ghost texture map prunes it.
 std::unordered_map<int, ReusedResult>& ghostResults()
 {
     static std::unordered_map<int, ReusedResult> results;
+    const auto& textures = getGhostTextureMap().textures;
+    std::erase_if(results, [&textures](const auto& entry) { return !textures.contains(entry.first); });
     return results;
 }
 
