@@ -17,7 +17,6 @@
 // channels at a time). Channels that are not transformed never move: they
 // are written back as loaded.
 //
-//! unoptimised
 //! variant Line256Stage0Channels1Half LINE=256 STAGE=0 CHANNELS=1 FORMAT=rgba16f
 //! variant Line256Stage0Channels1Float LINE=256 STAGE=0 CHANNELS=1 FORMAT=rgba32f
 //! variant Line256Stage0Channels3Half LINE=256 STAGE=0 CHANNELS=3 FORMAT=rgba16f
