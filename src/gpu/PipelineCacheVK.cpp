@@ -4,7 +4,6 @@
 #include "gpu/CompiledPipelineVK.h"
 #include "gpu/KeptPipelineFile.h"
 #include "gpu/VulkanContext.h"
-#include "persistence/AtomicFile.h"
 
 #include <fstream>
 #include <iterator>
@@ -21,6 +20,7 @@ constexpr std::uintmax_t largestKeptFile = 256ull << 20;
 struct OpenCache {
     VkPipelineCache cache = VK_NULL_HANDLE;
     std::filesystem::path file;
+    KeptFileWriter write;
     PipelineCacheIdentity identity;
     int compilationsKept = 0;
     bool warned = false;
@@ -54,7 +54,7 @@ std::string readKeptFile(const std::filesystem::path& file, std::string& refusal
 
 } // namespace
 
-void openPipelineCache(const std::filesystem::path& file)
+void openPipelineCache(const std::filesystem::path& file, KeptFileWriter write)
 {
     OpenCache& state = openCache();
     if (getDevice() == VK_NULL_HANDLE || state.cache != VK_NULL_HANDLE)
@@ -63,6 +63,7 @@ void openPipelineCache(const std::filesystem::path& file)
     vkGetPhysicalDeviceProperties(getPhysicalDevice(), &properties);
     state.identity = pipelineCacheIdentity(properties);
     state.file = file;
+    state.write = std::move(write);
 
     std::string refusal;
     const std::string bytes = readKeptFile(file, refusal);
@@ -104,7 +105,7 @@ VkPipelineCache getPipelineCache()
 void keepPipelineCache()
 {
     OpenCache& state = openCache();
-    if (state.cache == VK_NULL_HANDLE || state.compilationsKept == compiledPipelineCompilations())
+    if (state.cache == VK_NULL_HANDLE || !state.write || state.compilationsKept == compiledPipelineCompilations())
         return;
     size_t size = 0;
     VkResult result = vkGetPipelineCacheData(getDevice(), state.cache, &size, nullptr);
@@ -116,7 +117,7 @@ void keepPipelineCache()
         return;
     }
     std::string failure;
-    if (writeFileAtomically(state.file, makeKeptPipelineFile(std::string_view(data.data(), size), state.identity),
+    if (state.write(state.file, makeKeptPipelineFile(std::string_view(data.data(), size), state.identity),
                             failure)) {
         state.compilationsKept = compiledPipelineCompilations();
     } else if (!state.warned) {

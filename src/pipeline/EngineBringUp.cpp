@@ -5,6 +5,7 @@
 #include "gpu/KeptPipelineFile.h"
 #include "gpu/PipelineCacheVK.h"
 #include "parameters/ParameterManagers.h"
+#include "persistence/AtomicFile.h"
 #include "persistence/Preferences.h"
 #include "persistence/Templates.h"
 
@@ -19,7 +20,7 @@ bool bringUpEngine(const std::filesystem::path& root, const EngineBringUpOptions
         guiParameterManager->highBitDepth->value = *options.highBitDepth;
     if (!bringUpGraphics())
         return false;
-    openPipelineCache(configDirectory / keptPipelineFileName);
+    openPipelineCache(configDirectory / keptPipelineFileName, writeFileAtomically);
     loadTemplates();
     getAppState().setupDone = true;
     return true;

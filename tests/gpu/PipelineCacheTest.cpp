@@ -8,6 +8,7 @@
 #include "gpu/KeptPipelineFile.h"
 #include "gpu/PipelineCacheVK.h"
 #include "gpu/VulkanContext.h"
+#include "persistence/AtomicFile.h"
 
 #include <filesystem>
 #include <fstream>
@@ -78,7 +79,7 @@ TEST_F(PipelineCacheTest, AFileThatCannotBeUsedIsNamedOnceAndReplacedByAGoodOne)
         closePipelineCache();
         {
             MessageCapture capture;
-            openPipelineCache(file);
+            openPipelineCache(file, writeFileAtomically);
             EXPECT_NE(getPipelineCache(), VK_NULL_HANDLE);
             EXPECT_EQ(capture.countDebug("Pipeline Cache", "The kept pipeline cache"), 1);
             keepPipelineCache();
@@ -90,7 +91,7 @@ TEST_F(PipelineCacheTest, AFileThatCannotBeUsedIsNamedOnceAndReplacedByAGoodOne)
         // The next process takes the written file without a word.
         closePipelineCache();
         MessageCapture capture;
-        openPipelineCache(file);
+        openPipelineCache(file, writeFileAtomically);
         EXPECT_EQ(capture.countDebug("Pipeline Cache", "The kept pipeline cache"), 0);
         EXPECT_NE(getPipelineCache(), VK_NULL_HANDLE);
     }
@@ -101,7 +102,7 @@ TEST_F(PipelineCacheTest, AFolderThatCannotBeWrittenIsReportedOnceAndTheRunGoesO
     const std::filesystem::path file = folder / "no such folder" / keptPipelineFileName;
     closePipelineCache();
     MessageCapture capture;
-    openPipelineCache(file);
+    openPipelineCache(file, writeFileAtomically);
     ASSERT_NE(getPipelineCache(), VK_NULL_HANDLE);
     keepPipelineCache();
     keepPipelineCache();
