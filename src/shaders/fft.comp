@@ -93,8 +93,6 @@
 //! variant Line4096Stage3Channels3Half LINE=4096 STAGE=3 CHANNELS=3 FORMAT=rgba16f
 //! variant Line4096Stage3Channels3Float LINE=4096 STAGE=3 CHANNELS=3 FORMAT=rgba32f
 
-layout(local_size_x = 128) in;
-
 layout(binding = 0) uniform ComputeUniforms {
     int textureSize;
     int stage;
@@ -157,6 +155,10 @@ layout(binding = 4, FORMAT) uniform writeonly image2D inverse;
 #define BUTTERFLIES1 1
 #define BUTTERFLIES2 8
 #endif
+
+// The group is exactly the A invocations at work: idle ones in a larger group
+// still cost a CPU device their turn at every barrier.
+layout(local_size_x = A) in;
 
 // Forward transforms use e^(-i angle), inverse ones e^(+i angle).
 #if STAGE < 2
@@ -388,26 +390,22 @@ void writeButterfly(const int R, const int Ns, const int b, const int c0, const 
 #define READ_M(m) takePair(m, c0, c1, pairCache[t + A * (m)]); \
     if (c2 >= 0) takePair(m, c2, c3, pairCache[LINE + t + A * (m)]);
 
-void exchangeRound(const int R, const int Ns, const int c0, const int c1, const int c2, const int c3, int t, bool working)
+void exchangeRound(const int R, const int Ns, const int c0, const int c1, const int c2, const int c3, int t)
 {
-    if (working) {
-        REP8(WRITE_B, 0)
-    }
+    REP8(WRITE_B, 0)
     barrier();
-    if (working) {
-        REP_E(READ_M)
-    }
+    REP_E(READ_M)
     barrier();
 }
 
-void exchange(const int R, const int Ns, int t, bool working)
+void exchange(const int R, const int Ns, int t)
 {
 #if LINE <= 1024
-    exchangeRound(R, Ns, 0, CHANNELS > 1 ? 1 : -1, CHANNELS > 2 ? 2 : -1, CHANNELS > 3 ? 3 : -1, t, working);
+    exchangeRound(R, Ns, 0, CHANNELS > 1 ? 1 : -1, CHANNELS > 2 ? 2 : -1, CHANNELS > 3 ? 3 : -1, t);
 #else
-    exchangeRound(R, Ns, 0, CHANNELS > 1 ? 1 : -1, -1, -1, t, working);
+    exchangeRound(R, Ns, 0, CHANNELS > 1 ? 1 : -1, -1, -1, t);
     if (CHANNELS > 2)
-        exchangeRound(R, Ns, 2, CHANNELS > 3 ? 3 : -1, -1, -1, t, working);
+        exchangeRound(R, Ns, 2, CHANNELS > 3 ? 3 : -1, -1, -1, t);
 #endif
 }
 #else
@@ -442,27 +440,23 @@ void writeButterfly(const int R, const int Ns, const int b, const int c, int t)
 #define READ_M(m) { vec2 v = singleCache[t + A * (m)]; \
         pixelBufferReal[m][c] = v.x; pixelBufferImaginary[m][c] = v.y; }
 
-void exchangeRound(const int R, const int Ns, const int c, int t, bool working)
+void exchangeRound(const int R, const int Ns, const int c, int t)
 {
-    if (working) {
-        REP8(WRITE_B, 0)
-    }
+    REP8(WRITE_B, 0)
     barrier();
-    if (working) {
-        REP_E(READ_M)
-    }
+    REP_E(READ_M)
     barrier();
 }
 
-void exchange(const int R, const int Ns, int t, bool working)
+void exchange(const int R, const int Ns, int t)
 {
-    exchangeRound(R, Ns, 0, t, working);
+    exchangeRound(R, Ns, 0, t);
     if (CHANNELS > 1)
-        exchangeRound(R, Ns, 1, t, working);
+        exchangeRound(R, Ns, 1, t);
     if (CHANNELS > 2)
-        exchangeRound(R, Ns, 2, t, working);
+        exchangeRound(R, Ns, 2, t);
     if (CHANNELS > 3)
-        exchangeRound(R, Ns, 3, t, working);
+        exchangeRound(R, Ns, 3, t);
 }
 #endif
 
@@ -506,29 +500,18 @@ void main()
     if (textureSize != LINE)
         return;
     int t = int(gl_LocalInvocationID.x), g = int(gl_WorkGroupID.x);
-    bool working = A == 128 || t < A;
 
-    if (working) {
-        REP_E(LOAD)
-        REP_E(REMEMBER)
-    }
+    REP_E(LOAD)
+    REP_E(REMEMBER)
 #if CHANNELS > 0
-    if (working) {
 #define PASS0(b) CALL(butterfly, RADIX0)(1, (b), t);
-        REPN(BUTTERFLIES0)(PASS0, 0)
-    }
-    exchange(RADIX0, 1, t, working);
-    if (working) {
+    REPN(BUTTERFLIES0)(PASS0, 0)
+    exchange(RADIX0, 1, t);
 #define PASS1(b) CALL(butterfly, RADIX1)(RADIX0, (b), t);
-        REPN(BUTTERFLIES1)(PASS1, 0)
-    }
-    exchange(RADIX1, RADIX0, t, working);
-    if (working) {
+    REPN(BUTTERFLIES1)(PASS1, 0)
+    exchange(RADIX1, RADIX0, t);
 #define PASS2(b) CALL(butterfly, RADIX2)(RADIX0 * RADIX1, (b), t);
-        REPN(BUTTERFLIES2)(PASS2, 0)
-    }
+    REPN(BUTTERFLIES2)(PASS2, 0)
 #endif
-    if (working) {
-        REP_E(STORE)
-    }
+    REP_E(STORE)
 }
