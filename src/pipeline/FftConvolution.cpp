@@ -59,8 +59,11 @@ bool isPowerOfTwo(uint32_t value)
 // second for 4096, each specialised per stage and channel count), or the
 // generic one for the channel counts and line lengths without a
 // specialisation. Null for an image format without a module (reported).
-const EmbeddedResource* fftModule(uint32_t size, int stageNumber, int channels, VkFormat format)
+// `linesPerGroup` is set to the lines each workgroup of the module transforms.
+const EmbeddedResource* fftModule(uint32_t size, int stageNumber, int channels, VkFormat format, int& linesPerGroup)
 {
+    // As the specialised modules group their lines: short lines share a group.
+    linesPerGroup = size == 256 ? 4 : size == 512 ? 2 : 1;
     // Alpha is replaced by 1 after stages 1 and 3, so it is transformed only in 0 and 2.
     const int transformed = std::clamp(channels, 0, stageNumber == 1 || stageNumber == 3 ? 3 : 4);
     FFT_LINE_MODULES(256)
@@ -68,6 +71,7 @@ const EmbeddedResource* fftModule(uint32_t size, int stageNumber, int channels, 
     FFT_LINE_MODULES(1024)
     FFT_LINE_MODULES(2048)
     FFT_LINE_MODULES(4096)
+    linesPerGroup = 1;
     return storageVariant(format, shaders::fftGenericCompHalf, shaders::fftGenericCompFloat, stageTitle);
 }
 
@@ -228,14 +232,15 @@ void fftStage(const std::vector<std::shared_ptr<TextureVK>>& textures, int stage
         sendMessage(Error, stageTitle, "The first and the last texture must have the same format!");
         return;
     }
-    const EmbeddedResource* module = fftModule(size, stage, channels, textures.front()->getFormat());
+    int linesPerGroup = 1;
+    const EmbeddedResource* module = fftModule(size, stage, channels, textures.front()->getFormat(), linesPerGroup);
     if (!module)
         return;
 
     FftUniforms uniforms{static_cast<int32_t>(size), stage, channels};
     ComputeOperationInstructions instructions;
     fillComputeDispatch(instructions, "FFT Stage " + std::to_string(stage), textures, *module, uniforms,
-                        static_cast<int>(size), 1);
+                        static_cast<int>(size) / linesPerGroup, 1);
     instructions.allowSameTextureTwice = true;
     executeComputeShader(instructions);
 }

@@ -156,9 +156,27 @@ layout(binding = 4, FORMAT) uniform writeonly image2D inverse;
 #define BUTTERFLIES2 8
 #endif
 
-// The group is exactly the A invocations at work: idle ones in a larger group
-// still cost a CPU device their turn at every barrier.
-layout(local_size_x = A) in;
+// Short lines go several to a group (LINES), each with its own A invocations
+// and its own part of workgroup memory: a CPU device pays for every group it
+// starts. No invocation idles, since idle ones still take their turn at every
+// barrier.
+#if LINE == 256
+#define LINES 4
+#define GROUP_SIZE 128
+#elif LINE == 512
+#define LINES 2
+#define GROUP_SIZE 128
+#elif LINE == 1024
+#define LINES 1
+#define GROUP_SIZE 64
+#else
+#define LINES 1
+#define GROUP_SIZE 128
+#endif
+#if A * LINES != GROUP_SIZE
+#error "a group is LINES lines of A invocations"
+#endif
+layout(local_size_x = GROUP_SIZE) in;
 
 // Forward transforms use e^(-i angle), inverse ones e^(+i angle).
 #if STAGE < 2
@@ -181,12 +199,14 @@ layout(local_size_x = A) in;
 #endif
 
 // 32 KiB of workgroup memory: pairs of channels (real, imaginary, real,
-// imaginary) for lines up to 2048, single channels for 4096.
+// imaginary) for lines up to 2048, single channels for 4096. Line l of the
+// group uses 2 LINE elements from cacheOffset = 2 LINE l.
 #if LINE <= 2048
 shared vec4 pairCache[2048];
 #else
 shared vec2 singleCache[4096];
 #endif
+int cacheOffset = 0;
 
 vec4 pixelBufferReal[32];
 vec4 pixelBufferImaginary[32];
@@ -359,8 +379,8 @@ void takePair(const int m, const int first, const int second, vec4 value)
 #if LINE <= 2048
 // Up to four channels: first pair at offset 0, second pair at offset LINE
 // (lines of up to 1024 hold both in one round).
-#define WRITE_R(r) pairCache[base + (r) * Ns] = pairOf(b + (r) * B, c0, c1); \
-    if (c2 >= 0) pairCache[LINE + base + (r) * Ns] = pairOf(b + (r) * B, c2, c3);
+#define WRITE_R(r) pairCache[cacheOffset + base + (r) * Ns] = pairOf(b + (r) * B, c0, c1); \
+    if (c2 >= 0) pairCache[cacheOffset + LINE + base + (r) * Ns] = pairOf(b + (r) * B, c2, c3);
 #define DEFINE_WRITE(R) \
     void writeButterfly##R(const int Ns, const int b, const int c0, const int c1, const int c2, const int c3, int t) \
     { \
@@ -387,8 +407,8 @@ void writeButterfly(const int R, const int Ns, const int b, const int c0, const 
 }
 
 #define WRITE_B(b) if ((b) < E / R) writeButterfly(R, Ns, (b), c0, c1, c2, c3, t);
-#define READ_M(m) takePair(m, c0, c1, pairCache[t + A * (m)]); \
-    if (c2 >= 0) takePair(m, c2, c3, pairCache[LINE + t + A * (m)]);
+#define READ_M(m) takePair(m, c0, c1, pairCache[cacheOffset + t + A * (m)]); \
+    if (c2 >= 0) takePair(m, c2, c3, pairCache[cacheOffset + LINE + t + A * (m)]);
 
 void exchangeRound(const int R, const int Ns, const int c0, const int c1, const int c2, const int c3, int t)
 {
@@ -499,7 +519,9 @@ void main()
     // Other line lengths belong to other modules: the textures stay as they are.
     if (textureSize != LINE)
         return;
-    int t = int(gl_LocalInvocationID.x), g = int(gl_WorkGroupID.x);
+    const int invocation = int(gl_LocalInvocationID.x);
+    int t = invocation % A, g = int(gl_WorkGroupID.x) * LINES + invocation / A;
+    cacheOffset = 2 * LINE * (invocation / A);
 
     REP_E(LOAD)
     REP_E(REMEMBER)

@@ -43,8 +43,10 @@ TEST_F(FftTest, ForwardMatchesFftwOnRandomImages)
         uint32_t size;
         int channels;
     };
-    // Two channels take the generic module; the others the specialised ones.
-    for (const Case& c : {Case{256, 3}, Case{256, 2}, Case{512, 4}, Case{1024, 3}, Case{1024, 1}, Case{2048, 4}}) {
+    // Two channels take the generic module; the others the specialised ones,
+    // which put 256 and 512 lines several to a workgroup.
+    for (const Case& c : {Case{256, 3}, Case{256, 2}, Case{512, 4}, Case{512, 1}, Case{1024, 3}, Case{1024, 1},
+                          Case{2048, 4}}) {
         SCOPED_TRACE("size " + std::to_string(c.size) + ", channels " + std::to_string(c.channels));
         Pixels image = randomPixels(c.size, c.size, 1000 + c.size);
         GpuSpectrum gpu = forwardOnGpu(makeTextureWith(image, floatFormat), c.channels);
