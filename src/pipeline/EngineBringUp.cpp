@@ -20,7 +20,6 @@ bool bringUpEngine(const std::filesystem::path& root, const EngineBringUpOptions
         guiParameterManager->highBitDepth->value = *options.highBitDepth;
     if (!bringUpGraphics())
         return false;
-    openPipelineCache(configDirectory / keptPipelineFileName, writeFileAtomically);
     loadTemplates();
     getAppState().setupDone = true;
     return true;
@@ -41,7 +40,11 @@ void bringUpParameters(bool alwaysReadPreferences)
 
 bool bringUpGraphics()
 {
-    return setupGraphics(readGraphicsPreferences());
+    if (!setupGraphics(readGraphicsPreferences()))
+        return false;
+    // The program, the plug-in and the tools all compile through the kept cache.
+    openPipelineCache(configDirectory / keptPipelineFileName, writeFileAtomically);
+    return true;
 }
 
 GraphicsPreferences readGraphicsPreferences()

@@ -34,8 +34,9 @@ bool bringUpPaths(const std::filesystem::path& root);
 // while no device exists (preferences read after the device was made would
 // not describe it).
 void bringUpParameters(bool alwaysReadPreferences);
-// The window and the device from the graphics preferences, once per process;
-// false (reported) when either could not be made.
+// The window, the device and the kept pipeline cache from the graphics
+// preferences, once per process; false (reported) when the window or the device
+// could not be made.
 bool bringUpGraphics();
 
 // The three graphics preferences as the interface catalogue holds them now
