@@ -1,0 +1,310 @@
+#include "interface/StagePanels.h"
+
+#include "core/AppState.h"
+#include "core/Messages.h"
+#include "core/Paths.h"
+#include "gpu/TextureVK.h"
+#include "interface/ImGuiLayer.h"
+#include "interface/InterfaceElements.h"
+#include "interface/ParameterWidget.h"
+#include "interface/StyledDrawing.h"
+#include "interface/TextureBoxes.h"
+#include "interface/TextureView.h"
+#include "parameters/GhostGroup.h"
+#include "parameters/ParameterManagers.h"
+#include "parameters/ProjectResolution.h"
+#include "persistence/GhostJson.h"
+#include "persistence/JsonFile.h"
+#include "pipeline/TextureFolder.h"
+#include "pipeline/TextureRegistries.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace {
+
+bool is(const ParameterVariant& parameter, const ParameterVariant& member)
+{
+    return parameter == member;
+}
+
+void drawTonemappingLayout(const std::shared_ptr<ParameterManager>& group)
+{
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 start = ImGui::GetCursorPos();
+    const float third = ImGui::GetContentRegionAvail().x / 3.0f;
+    for (const ParameterVariant& parameter : group->parameters) {
+        ImGui::PushItemWidth(third);
+        drawParameter(parameter, false, 0);
+        ImGui::PopItemWidth();
+    }
+    const ImVec2 end = ImGui::GetCursorPos();
+
+    ImGui::SetCursorPos(ImVec2(start.x + third + style.ItemSpacing.x, start.y));
+    const float frame = ImGui::GetFrameHeight();
+    ImGui::BeginChild("AcesPlot", ImVec2(0.0f, 5.0f * frame + 4.0f * style.ItemSpacing.y), false);
+    const auto& tonemapping = pipelineParameterManager->composite->tonemapping;
+    const std::vector<float> curve = tonemappingCurve(tonemapping->acesA->value, tonemapping->acesB->value,
+        tonemapping->acesC->value, tonemapping->acesD->value, tonemapping->acesE->value,
+        guiParameterManager->tonemappingMaximum->value);
+    ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x);
+    ImGui::PlotLines("", curve.data(), static_cast<int>(curve.size()), 0, nullptr, 0.0f, 1.0f,
+        ImVec2(ImGui::GetContentRegionAvail().x, 4.0f * frame + 3.0f * style.ItemSpacing.y));
+    ImGui::PopItemWidth();
+    ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x);
+    drawParameter(guiParameterManager->tonemappingMaximum, false, 0);
+    ImGui::PopItemWidth();
+    ImGui::EndChild();
+    // The taller of the two columns decides where the panel goes on.
+    ImGui::SetCursorPosY(std::max(end.y, ImGui::GetCursorPosY()));
+}
+
+void drawLensTextureRow()
+{
+    const auto& camera = pipelineParameterManager->camera;
+    int index = camera->lensTexturePreset->value;
+    ImGui::BeginDisabled(camera->overrideLensTexture->value);
+    if (drawTextureSelectionBox(getLensTextures(), &index, lensTexturesDirectory))
+        camera->lensTexturePreset->setValue(index);
+    ImGui::EndDisabled();
+    ImGui::Spacing();
+}
+
+void drawStageOutput(const std::shared_ptr<TextureVK>& texture, int flags)
+{
+    displayTexture(texture.get(), 0.0f, flags);
+}
+
+bool drawGroupAndOutput(const std::shared_ptr<ParameterManager>& group, const std::shared_ptr<TextureVK>& output,
+    int flags)
+{
+    drawParameterGroup(group, false);
+    ImGui::Spacing();
+    return displayTexture(output.get(), 0.0f, flags);
+}
+
+constexpr int placingView = TextureViewImageClickArea | TextureViewPlaceFlare;
+
+} // namespace
+
+std::vector<float> tonemappingCurve(float a, float b, float c, float d, float e, float maximum)
+{
+    std::vector<float> curve;
+    if (maximum <= 0.0f)
+        return curve;
+    const float step = maximum / 100.0f;
+    float x = 0.0f;
+    do {
+        curve.push_back(x * (a * x + b) / (x * (c * x + d) + e));
+        x += step;
+    } while (x < maximum);
+    return curve;
+}
+
+void drawParameterGroup(std::shared_ptr<ParameterManager> group, bool showName)
+{
+    if (!group || !pipelineParameterManager)
+        return;
+    if (showName)
+        ImGui::SeparatorText(group->name.c_str());
+    const PipelineParameterManager& project = *pipelineParameterManager;
+    if (group == project.composite->tonemapping) {
+        drawTonemappingLayout(group);
+        return;
+    }
+
+    std::set<std::shared_ptr<ParameterManager>> hidden;
+    bool suppressed = false;
+    for (const ParameterVariant& parameter : group->parameters) {
+        if (is(parameter, project.camera->overrideLensTexture)) {
+            drawOverridableTextureBox(OverrideCamera, "");
+        } else if (is(parameter, project.flareGeneration->overrideFlare)) {
+            drawOverridableTextureBox(OverrideFlare, "");
+            suppressed = suppressed || project.flareGeneration->overrideFlare->value;
+        } else if (is(parameter, project.flaremap->overrideFlaremap)) {
+            drawOverridableTextureBox(OverrideFlaremap, "");
+            suppressed = suppressed || project.flaremap->overrideFlaremap->value;
+        } else if (is(parameter, project.lensDirt->generator->overrideLensDirt)) {
+            drawOverridableTextureBox(OverrideLensDirtGenerator, "");
+            suppressed = suppressed || project.lensDirt->generator->overrideLensDirt->value;
+        } else if (is(parameter, project.lensDirt->defocus->overrideLensDirtDefocus)) {
+            drawOverridableTextureBox(OverrideLensDirtDefocus, "");
+            suppressed = suppressed || project.lensDirt->defocus->overrideLensDirtDefocus->value;
+        } else if (is(parameter, project.flareGeneration->processing->flareMaskSmoothness)) {
+            if (project.flareGeneration->processing->applyFlareMask->value)
+                drawParameter(parameter, true, 0);
+        } else if (is(parameter, project.flaremap->flaremapGenerationMode)) {
+            if (project.flaremap->overrideFlaremap->value)
+                continue;
+            if (project.flaremap->flaremapGenerationMode->value == FlaremapCustom)
+                hidden.insert(project.flaremap->fromBackground);
+            else
+                hidden.insert(project.flaremap->custom);
+            drawParameter(parameter, true, 0);
+        } else if (is(parameter, project.ghosts->generateGhosts)) {
+            drawGenerateGhostsBox();
+            hidden.insert(project.ghosts->texture);
+            suppressed = suppressed || !project.ghosts->generateGhosts->value;
+        } else if (is(parameter, project.camera->lensTexturePreset)) {
+            drawLensTextureRow();
+        } else if (is(parameter, project.flareGeneration->coloring->flareDiffractionAmount)) {
+            ImGui::Spacing();
+            drawStageOutput(getStageOutputTextures().colorPalette, TextureViewNoCaption | TextureViewNaturalSize);
+            ImGui::Spacing();
+            drawParameter(parameter, true, 0);
+        } else {
+            drawParameter(parameter, true, 0);
+        }
+    }
+    if (suppressed)
+        return;
+    for (const std::shared_ptr<ParameterManager>& subGroup : group->subManagers) {
+        if (!hidden.contains(subGroup))
+            drawParameterGroup(subGroup, true);
+    }
+}
+
+float presetPictureScale(uint32_t width, uint32_t height)
+{
+    const double pixels = static_cast<double>(width) * height * 4.0;
+    return pixels > 0.0 ? static_cast<float>(std::sqrt(1000000.0 / pixels)) : 1.0f;
+}
+
+void saveAllGhostsAsPresets()
+{
+    const GhostGroup& group = pipelineParameterManager->ghosts->general->ghostsList->value;
+    for (const std::shared_ptr<Ghost>& ghost : group.getGhosts()) {
+        const std::string name = ghost->name->value;
+        if (!isPlainFileName(name)) {
+            sendMessage(Error, "Save All Ghosts",
+                "The ghost \"" + name + "\" was not saved: its name is not a plain file name.");
+            continue;
+        }
+        saveGhostToFile(ghost);
+        const std::shared_ptr<TextureVK>& texture = getGhostTextureMap().getGhostTexture(ghost->getId());
+        if (texture)
+            texture->writeToFile(ghostsPresetsDirectory / (name + ".jpg"),
+                presetPictureScale(texture->getWidth(), texture->getHeight()));
+    }
+    const std::string groupName = group.getName();
+    if (!isPlainFileName(groupName)) {
+        sendMessage(Error, "Save All Ghosts",
+            "The ghost group \"" + groupName + "\" was not saved: its name is not a plain file name.");
+        return;
+    }
+    saveGhostGroupToFile(group, groupName);
+    const std::shared_ptr<TextureVK>& composite = getStageOutputTextures().composite;
+    if (composite)
+        composite->writeToFile(ghostGroupsPresetsDirectory / (groupName + ".jpg"),
+            presetPictureScale(composite->getWidth(), composite->getHeight()));
+}
+
+void drawGenerateGhostsBox()
+{
+    const auto& ghosts = pipelineParameterManager->ghosts;
+    const bool on = ghosts->generateGhosts->value;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, on ? ImVec4(0.0f, 0.3f, 0.0f, 1.0f) : ImVec4(0.0f, 0.0f, 0.0f, 1.0f));
+    const float height = std::ceil(ImGui::GetFrameHeight() + 4.0f * style.ItemSpacing.y);
+    ImGui::BeginChild("Generate Ghosts Box", ImVec2(0.0f, static_cast<float>(static_cast<int>(height))), true);
+    const float available = ImGui::GetContentRegionAvail().x;
+    drawParameter(ghosts->generateGhosts, true, 0);
+    if (ghosts->generateGhosts->value) {
+        ImGui::SameLine();
+        ImGui::SetCursorPosX(available - ImGui::GetFrameHeight() + style.ItemSpacing.x);
+        const bool empty = ghosts->general->ghostsList->value.size() == 0;
+        ImGui::BeginDisabled(empty);
+        const InterfaceElements& icons = getInterfaceElements();
+        std::string tooltip;
+        if (getAppState().developerOptions) {
+            if (iconButton(icons.saveAllIcon, "", IconButtonPlain))
+                saveAllGhostsAsPresets();
+            tooltip = "Save All Ghosts and Ghost Groups as Presets";
+        } else {
+            if (iconButton(icons.saveIcon, "", IconButtonPlain))
+                getAppState().openPanels[PanelSaveGhostGroupAsPreset] = true;
+            tooltip = "Save Current Ghost Group as Preset";
+        }
+        if (ImGui::IsItemHovered() && beginStyledTooltip()) {
+            ImGui::TextUnformatted(tooltip.c_str());
+            ImGui::EndTooltip();
+        }
+        ImGui::EndDisabled();
+    }
+    ImGui::EndChild();
+    ImGui::PopStyleColor();
+}
+
+bool drawBackgroundSettings()
+{
+    if (drawOverridableTextureBox(OverrideBackground, "Set Background")) {
+        const std::shared_ptr<TextureVK>& background = getInputTextures().background;
+        setProjectResolutionFromImage(static_cast<int>(background->getWidth()),
+            static_cast<int>(background->getHeight()));
+    }
+    ImGui::Spacing();
+    return displayTexture(getInputTextures().background.get(), 0.0f, placingView);
+}
+
+bool drawCameraSettings()
+{
+    return drawGroupAndOutput(pipelineParameterManager->camera, getStageOutputTextures().camera, 0);
+}
+
+bool drawFlareGenerationSettings()
+{
+    return drawGroupAndOutput(pipelineParameterManager->flareGeneration, getStageOutputTextures().flare, 0);
+}
+
+bool drawFlaremapSettings()
+{
+    return drawGroupAndOutput(pipelineParameterManager->flaremap, getStageOutputTextures().flaremapSource,
+        placingView);
+}
+
+bool drawGlowSettings()
+{
+    return drawGroupAndOutput(pipelineParameterManager->glow, getStageOutputTextures().glow, placingView);
+}
+
+void drawLensDirtSettings()
+{
+    const auto& lensDirt = pipelineParameterManager->lensDirt;
+    if (!ImGui::BeginTabBar("LensDirtTabBar"))
+        return;
+    if (ImGui::BeginTabItem("Generator")) {
+        drawGroupAndOutput(lensDirt->generator, getStageOutputTextures().lensDirt, placingView);
+        ImGui::EndTabItem();
+    }
+    if (ImGui::BeginTabItem("Defocus")) {
+        drawGroupAndOutput(lensDirt->defocus, getStageOutputTextures().lensDirtDefocus, placingView);
+        ImGui::EndTabItem();
+    }
+    ImGui::EndTabBar();
+}
+
+void drawGhostsSettings()
+{
+    const auto& ghosts = pipelineParameterManager->ghosts;
+    drawParameterGroup(ghosts, false);
+    if (!ghosts->generateGhosts->value)
+        return;
+    ImGui::Spacing();
+    if (!ImGui::BeginTabBar("GhostsTabBar"))
+        return;
+    if (ImGui::BeginTabItem("Overview"))
+        ImGui::EndTabItem();
+    if (ImGui::BeginTabItem("Texture")) {
+        drawGroupAndOutput(ghosts->texture, getStageOutputTextures().ghostKernel, 0);
+        ImGui::EndTabItem();
+    }
+    ImGui::EndTabBar();
+}
+
+bool drawCompositeSettings()
+{
+    return drawGroupAndOutput(pipelineParameterManager->composite, getStageOutputTextures().composite, placingView);
+}
