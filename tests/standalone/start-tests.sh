@@ -94,12 +94,13 @@ run_starts() {
   check "set-up succeeded" 'grep -qF "(Glimmerdrome) Setup successful!" "$work/out"'
   check "the farewell" 'grep -qF "(Glimmerdrome) Thank You for trying Glimmerdrome!" "$work/out"'
   check "one log file" '[ "$(find "$root/log" -name "Glimmerdrome_log_1.1.0_*.txt" | wc -l)" = 1 ]'
-  # The composite is a bright flare on a mostly dark window; the early
-  # screens are far brighter on average (their sunset background).
+  # The main window is dark panels around a bright flare (about 0.16 on
+  # average); the early screens are brighter (0.19 the licence, more the
+  # letter and the loading screen).
   local figures
   figures=$(convert "$shot" -format '%[fx:mean] %[fx:maxima]' info: 2> /dev/null || echo "1 0")
   check "the screenshot shows the composite (mean, brightest: $figures)" \
-    'echo "$figures" | awk "{ exit !(\$1 < 0.15 && \$2 > 0.9) }"'
+    'echo "$figures" | awk "{ exit !(\$1 < 0.175 && \$2 > 0.9) }"'
 
   echo "--- second start"
   GLIMMERDROME_START_LIMIT=600 bash "$headless" "$root/bin/glimmerdrome-standalone" "$work/second.png" "$closer" \

@@ -6,10 +6,13 @@
 #include "app/Letters.h"
 #include "core/AppState.h"
 #include "core/Enumerations.h"
+#include "parameters/ParameterManagers.h"
 
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -72,6 +75,60 @@ const scenes::Registration firstStart{{
             stage.check(std::filesystem::exists(root / "config" / "EULA_accepted.txt"), "the licence marker was written");
             stage.check(std::filesystem::exists(root / "letters" / letterMarkerName(firstLetter)), "the letter was marked read");
             stage.check(letterWindowState().remainingSeconds > 100, "the letter was ended by its button, not its countdown");
+        },
+}};
+
+// The main window of the default project through its stages, in one process
+// (the pipeline renders between steps): the row layout, several stage
+// panels, a stage the output does not run, and the column layout.
+const scenes::Registration mainWindow{{
+    .name = "main-window",
+    .script =
+        [](scenes::Stage& stage) {
+            if (stage.screen() != "Main Window")
+                return;
+            // Each step sets its state, then shows it some frames later.
+            struct Step {
+                const char* name;
+                std::function<void()> set;
+            };
+            static const std::vector<Step> steps = {
+                {"row-composite", [] { guiParameterManager->selectedStage->setValue(StageComposite); }},
+                {"flare-generation", [] { guiParameterManager->selectedStage->setValue(StageFlareGeneration); }},
+                {"lens-dirt", [] { guiParameterManager->selectedStage->setValue(StageLensDirt); }},
+                {"ghosts-off",
+                    [] {
+                        guiParameterManager->selectedStage->setValue(StageGhosts);
+                        pipelineParameterManager->ghosts->generateGhosts->setValue(false);
+                    }},
+                {"not-run",
+                    [] {
+                        pipelineParameterManager->ghosts->generateGhosts->setValue(true);
+                        pipelineParameterManager->outputSelection->setValue(OutputFlare);
+                        guiParameterManager->selectedStage->setValue(StageComposite);
+                    }},
+                {"column",
+                    [] {
+                        pipelineParameterManager->outputSelection->setValue(OutputComposite);
+                        guiParameterManager->verticalMode->setValue(true);
+                    }},
+            };
+            constexpr int framesPerStep = 8;
+            const int frames = stage.framesOnScreen();
+            const int step = frames / framesPerStep;
+            if (step >= static_cast<int>(steps.size())) {
+                stage.finish();
+                return;
+            }
+            if (frames % framesPerStep == 1)
+                steps[step].set();
+            else if (frames % framesPerStep == framesPerStep - 1)
+                stage.screenshot(steps[step].name);
+        },
+    .verify =
+        [](scenes::Stage& stage, const std::filesystem::path&) {
+            stage.check(guiParameterManager->verticalMode->value, "the column layout was reached");
+            stage.check(getAppState().executedStages.size() == 8u, "the composite runs all eight stages");
         },
 }};
 

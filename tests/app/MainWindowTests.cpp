@@ -1,0 +1,205 @@
+// The main window on the real window: both layouts, the padlock of a stage
+// that is not run, the settings notice, the progress bar, the favourites,
+// the preview that places the flare, and the layout sizes.
+
+#include "AppTestSupport.h"
+
+#include "app/MainWindow.h"
+#include "core/AppState.h"
+#include "core/Color.h"
+#include "parameters/ParameterManagers.h"
+#include "pipeline/ScopedParameter.h"
+
+#include "support/InterfaceHarness.h"
+
+#include <imgui_internal.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+class MainWindowTest : public uitest::InterfaceTest {
+protected:
+    void SetUp() override
+    {
+        InterfaceTest::SetUp();
+        apptest::useRoot(apptest::makeTestRoot());
+        uitest::drainEvents();
+        savedExecuted = getAppState().executedStages;
+        savedRender = getAppState().renderRequested;
+        getAppState().executedStages = {StageBackground, StageFlareGeneration, StageComposite};
+        undoStack.clear();
+    }
+    void TearDown() override
+    {
+        getAppState().executedStages = savedExecuted;
+        getAppState().renderRequested = savedRender;
+        undoStack.clear();
+        InterfaceTest::TearDown();
+    }
+
+    void draw(int frames = 1)
+    {
+        for (int i = 0; i < frames; ++i)
+            ui.frame([] { drawMainWindow(); });
+    }
+
+    // The text of a child window drawn in the last frame, its own children's
+    // included.
+    static std::string textOf(const std::string& child)
+    {
+        if (!uitest::childWindowDrawnLastFrame(child))
+            return "<not drawn>";
+        std::string text;
+        for (ImGuiWindow* window : GImGui->Windows) {
+            if (window->Active && std::string(window->Name).find("/" + child + "_") != std::string::npos)
+                text += uitest::drawnText(*window->DrawList);
+        }
+        return text;
+    }
+
+    // The centre of the k-th thumbnail of the column layout's strip.
+    static ImVec2 columnThumbnail(int stage)
+    {
+        const ImGuiWindow* strip = uitest::childWindowDrawnLastFrame("Glimmerdrome Overview");
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const float width = (strip->Size.x - 7.0f * style.ItemSpacing.x - 2.0f * style.WindowPadding.x) / 8.0f;
+        const float r = aspectRatioToFloat(guiParameterManager->displayImageAspectRatio->value);
+        return ImVec2(strip->Pos.x + style.WindowPadding.x + stage * (width + style.ItemSpacing.x) + 0.5f * width,
+            strip->Pos.y + style.WindowPadding.y + 0.5f * width / r);
+    }
+
+    std::vector<int32_t> savedExecuted;
+    bool savedRender = false;
+    // The managers are made anew when the root is taken.
+    GuiParameterManager& gui() { return *guiParameterManager; }
+    PipelineParameterManager& project() { return *pipelineParameterManager; }
+};
+
+TEST_F(MainWindowTest, RowLayoutHasItsPanelsAndProgressBarAndVerticalModeStacksThem)
+{
+    ScopedParameter<bool> vertical(gui().verticalMode, false);
+    getAppState().renderRequested = true;
+    draw(2);
+    for (const char* child : {"Glimmerdrome Overview", "Settings", "Preview", "Favorite Parameters", "Progress Bar"})
+        EXPECT_NE(uitest::childWindowDrawnLastFrame(child), nullptr) << child;
+    EXPECT_NE(textOf("Progress Bar").find("Rendering"), std::string::npos);
+    // The settings take the left part of the table, the preview the right.
+    EXPECT_LT(uitest::childWindowDrawnLastFrame("Settings")->Pos.x,
+        uitest::childWindowDrawnLastFrame("Preview")->Pos.x);
+
+    // Nothing to render: the bar keeps its height but says nothing.
+    const float barHeight = uitest::childWindowDrawnLastFrame("Progress Bar")->Size.y;
+    getAppState().renderRequested = false;
+    draw();
+    EXPECT_EQ(textOf("Progress Bar").find("Rendering"), std::string::npos);
+    EXPECT_EQ(uitest::childWindowDrawnLastFrame("Progress Bar")->Size.y, barHeight);
+
+    gui().verticalMode->setValueUnrecorded(true);
+    draw(2);
+    EXPECT_EQ(uitest::childWindowDrawnLastFrame("Progress Bar"), nullptr);
+    const ImGuiWindow* preview = uitest::childWindowDrawnLastFrame("Preview");
+    const ImGuiWindow* strip = uitest::childWindowDrawnLastFrame("Glimmerdrome Overview");
+    const ImGuiWindow* settings = uitest::childWindowDrawnLastFrame("Settings");
+    ASSERT_TRUE(preview && strip && settings);
+    EXPECT_LT(preview->Pos.y, strip->Pos.y);
+    EXPECT_LT(strip->Pos.y, settings->Pos.y);
+}
+
+TEST_F(MainWindowTest, LockedStageIgnoresClicksAndItsSettingsShowTheNotice)
+{
+    ScopedParameter<bool> vertical(gui().verticalMode, true);
+    ScopedParameter<GlimmerdromeStage> selected(gui().selectedStage, StageComposite);
+    draw(3);
+    EXPECT_EQ(textOf("Settings").find("Thisstageiscurrentlynotpartofthepipeline."), std::string::npos);
+
+    ui.click(columnThumbnail(StageCamera), [&] { draw(); });
+    EXPECT_EQ(gui().selectedStage->value, StageComposite);
+    ui.click(columnThumbnail(StageFlareGeneration), [&] { draw(); });
+    EXPECT_EQ(gui().selectedStage->value, StageFlareGeneration);
+    EXPECT_EQ(undoStack.size(), 1u);
+
+    // A selected stage that the output no longer runs: the notice with the
+    // "Output Selection" widget in place of its panel (in the row layout,
+    // where a window this short leaves the settings room).
+    gui().verticalMode->setValueUnrecorded(false);
+    gui().selectedStage->setValueUnrecorded(StageCamera);
+    draw(2);
+    EXPECT_NE(textOf("Settings").find("Thisstageiscurrentlynotpartofthepipeline."), std::string::npos);
+    EXPECT_NE(textOf("Settings").find("OutputSelection"), std::string::npos);
+    getAppState().executedStages.push_back(StageCamera);
+    draw();
+    EXPECT_EQ(textOf("Settings").find("Thisstageiscurrentlynotpartofthepipeline."), std::string::npos);
+}
+
+TEST_F(MainWindowTest, ShortThumbnailsLoseTheirLabels)
+{
+    ScopedParameter<bool> vertical(gui().verticalMode, false);
+    // In a window 800 pixels high the thumbnails are too narrow for the
+    // labels; the names are left to the tooltips.
+    draw(2);
+    EXPECT_EQ(textOf("Glimmerdrome Overview").find("FlareGeneration"), std::string::npos);
+    EXPECT_NE(uitest::childWindowDrawnLastFrame("Glimmerdrome Overview"), nullptr);
+
+    // Just below the threshold the labels go and the thumbnails take their room.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float r = aspectRatioToFloat(gui().displayImageAspectRatio->value);
+    const float labelHeight = 2.0f * style.FramePadding.y + ImGui::CalcTextSize("Test").y;
+    const float threshold = ImGui::CalcTextSize("Flare Generation").x + style.FramePadding.x;
+    const float height = 8.0f * threshold / r + 7.0f * style.ItemSpacing.y + 8.0f * labelHeight
+        + 4.0f * style.ItemSpacing.y;
+    EXPECT_TRUE(overviewRowLayout(height + 1.0f).labels);
+    const OverviewRowLayout shorter = overviewRowLayout(height - 1.0f);
+    EXPECT_FALSE(shorter.labels);
+    EXPECT_GT(shorter.thumbnailWidth, threshold);
+}
+
+TEST_F(MainWindowTest, PreviewHeightIsCutToLeaveFourFrameHeightsBelow)
+{
+    const float withSpacing = ImGui::GetFrameHeightWithSpacing();
+    const float r = aspectRatioToFloat(gui().displayImageAspectRatio->value);
+    const PreviewLayout roomy = previewLayout(600.0f, 2000.0f);
+    EXPECT_EQ(roomy.width, std::floor(600.0f + ImGui::GetStyle().ItemSpacing.x - 4.0f));
+    EXPECT_GT(roomy.height, roomy.width / r);
+    const PreviewLayout cut = previewLayout(1200.0f, 400.0f);
+    EXPECT_EQ(cut.height, std::floor(400.0f - 4.0f * withSpacing));
+    EXPECT_EQ(cut.width, std::floor(r * cut.height));
+}
+
+TEST_F(MainWindowTest, FavouritesListTheMarkedParametersOrSayThereAreNone)
+{
+    ScopedParameter<bool> vertical(gui().verticalMode, false);
+    const std::vector<ParameterVariant> saved = favoriteParameters;
+    ASSERT_FALSE(saved.empty());
+    draw(2);
+    const std::string listed = textOf("Favorite Parameters");
+    EXPECT_NE(listed.find("FavoriteParameters"), std::string::npos);
+    EXPECT_EQ(listed.find("Nofavoriteparameters."), std::string::npos);
+
+    favoriteParameters.clear();
+    draw();
+    EXPECT_NE(textOf("Favorite Parameters").find("Nofavoriteparameters."), std::string::npos);
+    favoriteParameters = saved;
+}
+
+TEST_F(MainWindowTest, ClickOnThePreviewCentrePlacesTheFlareThere)
+{
+    ScopedParameter<bool> vertical(gui().verticalMode, false);
+    ScopedParameter<FlaremapGenerationMode> mode(project().flaremap->flaremapGenerationMode,
+        FlaremapGenerateFromBackground);
+    ScopedParameter<LinkedPair<float>> position(project().flaremap->custom->flaremapPosition, LinkedPair<float>(0.5f, 0.5f));
+    draw(2);
+    const ImGuiWindow* preview = uitest::childWindowDrawnLastFrame("Preview");
+    ASSERT_NE(preview, nullptr);
+    const float r = aspectRatioToFloat(gui().displayImageAspectRatio->value);
+    const float width = preview->ContentRegionRect.GetWidth();
+    const ImVec2 centre(preview->ContentRegionRect.GetCenter().x,
+        preview->DC.CursorStartPos.y + ImGui::GetFrameHeightWithSpacing() + 0.5f * width / r);
+    ui.click(centre, [&] { draw(); });
+    EXPECT_EQ(project().flaremap->flaremapGenerationMode->value, FlaremapCustom);
+    EXPECT_NEAR(project().flaremap->custom->flaremapPosition->value.first, 0.0f, 0.02f);
+    EXPECT_NEAR(project().flaremap->custom->flaremapPosition->value.second, 0.0f, 0.02f);
+}
+
+} // namespace
