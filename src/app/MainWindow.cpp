@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/FileDropOverlay.h"
 #include "core/AppState.h"
 #include "core/Color.h"
 #include "gpu/TextureVK.h"
@@ -184,6 +185,7 @@ void drawMainWindow()
     }
     if (getAppState().darkenMainWindow)
         drawDarkening();
+    drawFileDropOverlay();
     ImGui::End();
 }
 

@@ -1,0 +1,176 @@
+// The file drop overlay on the real window, with the harness clock: its fade,
+// Escape, the plug-in edition, and drops applied to the target boxes (by a
+// click on a box's image, which applies the last drag as a drop does).
+
+#include "AppTestSupport.h"
+
+#include "app/FileDropOverlay.h"
+#include "core/AppState.h"
+#include "core/Color.h"
+#include "gpu/TextureVK.h"
+#include "parameters/ParameterManagers.h"
+#include "pipeline/ScopedParameter.h"
+#include "pipeline/TextureRegistries.h"
+
+#include "support/InterfaceHarness.h"
+#include "support/PatternTexture.h"
+
+#include <imgui_internal.h>
+
+#include <SDL.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileDropOverlayTest : public uitest::InterfaceTest {
+protected:
+    void SetUp() override
+    {
+        InterfaceTest::SetUp();
+        root = apptest::makeTestRoot();
+        apptest::useRoot(root);
+        uitest::drainEvents();
+        saved = getInputTextures();
+        undoStack.clear();
+    }
+    void TearDown() override
+    {
+        AppState& state = getAppState();
+        getInputTextures() = saved;
+        state.isPluginEdition = false;
+        state.droppedFiles.clear();
+        state.fileDragEnterTime = std::numeric_limits<int64_t>::min();
+        state.fileDragEndTime = std::numeric_limits<int64_t>::min();
+        state.fileDropAppliedTime = std::numeric_limits<int64_t>::min() + ticksPerSecond;
+        undoStack.clear();
+        InterfaceTest::TearDown();
+    }
+
+    // Inside a window, as the main window draws it: a press that carries a
+    // drag lands on a window.
+    void draw() { ui.frameInWindow([] { drawFileDropOverlay(); }); }
+    static bool shown() { return uitest::windowDrawnLastFrame("File Drop") != nullptr; }
+
+    // Files enter the window now, as the drop hook reports them.
+    void enter(std::vector<fs::path> files)
+    {
+        getAppState().droppedFiles = std::move(files);
+        getAppState().fileDragEnterTime = ui.now();
+    }
+
+    // Brings the overlay in fully; the centre of the image of a box.
+    ImVec2 boxCentre(const char* box)
+    {
+        ui.advance(0.5);
+        draw();
+        draw();
+        ImGuiWindow* inner = nullptr;
+        for (ImGuiWindow* window : GImGui->Windows) {
+            const std::string name = window->Name;
+            if (window->Active && name.find(std::string("/") + box + "_") != std::string::npos)
+                inner = window; // the inner child comes after the outer one
+        }
+        EXPECT_NE(inner, nullptr) << box;
+        if (!inner)
+            return ImVec2();
+        const float r = aspectRatioToFloat(guiParameterManager->displayImageAspectRatio->value);
+        return ImVec2(inner->DC.CursorStartPos.x + 0.5f * inner->ContentRegionRect.GetWidth(),
+            inner->DC.CursorStartPos.y + 0.5f * inner->ContentRegionRect.GetWidth() / r);
+    }
+
+    void dropOn(const char* box)
+    {
+        const ImVec2 centre = boxCentre(box);
+        ui.click(centre, [&] { draw(); });
+    }
+
+    fs::path picture(const std::string& name, int width, int height)
+    {
+        const fs::path file = root / name;
+        EXPECT_TRUE(makePatternTexture(width, height)->writeToFile(file));
+        return file;
+    }
+
+    fs::path root;
+    InputTextures saved;
+};
+
+TEST_F(FileDropOverlayTest, FadesInWhileFilesAreOverTheWindowAndOutAfterEscape)
+{
+    draw();
+    EXPECT_FALSE(shown()) << "nothing was dragged yet";
+    enter({});
+    EXPECT_FLOAT_EQ(fileDropFade(ui.now()), 0.0f);
+    EXPECT_NEAR(fileDropFade(ui.now() + secondsToTicks(0.15)), 0.5f, 1e-3f);
+    EXPECT_FLOAT_EQ(fileDropFade(ui.now() + secondsToTicks(1.0)), 1.0f);
+    ui.advance(0.5);
+    draw();
+    EXPECT_TRUE(shown());
+
+    // Escape starts the fade-out with the files still over the window.
+    ui.pressKey(SDL_SCANCODE_ESCAPE, 0, [&] { draw(); });
+    EXPECT_GT(getAppState().fileDragEndTime, getAppState().fileDragEnterTime);
+    ui.advance(0.5);
+    draw();
+    EXPECT_FALSE(shown());
+
+    // The plug-in edition never shows it.
+    enter({});
+    getAppState().isPluginEdition = true;
+    ui.advance(0.5);
+    draw();
+    EXPECT_FALSE(shown());
+}
+
+TEST_F(FileDropOverlayTest, DropLoadsTheFirstFileAndTurnsTheOverrideOn)
+{
+    const auto overrideLens = pipelineParameterManager->camera->overrideLensTexture;
+    ScopedParameter<bool> off(overrideLens, false);
+    enter({picture("first.png", 48, 32), picture("second.png", 16, 16)});
+    getAppState().renderRequested = false;
+    dropOn("Camera");
+    EXPECT_EQ(getInputTextures().lens->getWidth(), 48u);
+    EXPECT_TRUE(overrideLens->value);
+    ASSERT_EQ(undoStack.size(), 1u);
+    EXPECT_TRUE(getAppState().renderRequested);
+    draw();
+    EXPECT_FALSE(shown()) << "an applied drop closes the overlay at once";
+}
+
+TEST_F(FileDropOverlayTest, BackgroundSetsTheResolutionAndAFailedFileChangesNothing)
+{
+    const auto resolution = pipelineParameterManager->projectResolution;
+    const LinkedPair<int> savedValue = resolution->value;
+    const LinkedPair<int> savedDefault = resolution->defaultValue;
+    enter({picture("background.png", 96, 64)});
+    dropOn("Background");
+    EXPECT_EQ(getInputTextures().background->getWidth(), 96u);
+    EXPECT_EQ(resolution->value, LinkedPair<int>(96, 64, false));
+    EXPECT_EQ(resolution->defaultValue, resolution->value);
+
+    // A file that is not an image: the flare, its switch and the resolution
+    // stay; the overlay still closes and a render is requested.
+    const auto overrideFlare = pipelineParameterManager->flareGeneration->overrideFlare;
+    ScopedParameter<bool> off(overrideFlare, false);
+    const fs::path corrupt = root / "corrupt.png";
+    std::ofstream(corrupt) << "not a picture";
+    const std::shared_ptr<TextureVK> flare = getInputTextures().flare;
+    getAppState().renderRequested = false;
+    ui.advance(1.0);
+    enter({corrupt});
+    dropOn("Flare");
+    EXPECT_EQ(getInputTextures().flare->getWidth(), flare->getWidth());
+    EXPECT_FALSE(overrideFlare->value);
+    EXPECT_EQ(resolution->value, LinkedPair<int>(96, 64, false));
+    EXPECT_TRUE(getAppState().renderRequested);
+    draw();
+    EXPECT_FALSE(shown());
+
+    resolution->setValueUnrecorded(savedValue);
+    resolution->defaultValue = savedDefault;
+}
+
+} // namespace
