@@ -5,6 +5,7 @@
 #include "AppTestSupport.h"
 
 #include "app/FileDropOverlay.h"
+#include "app/MainWindow.h"
 #include "core/AppState.h"
 #include "core/Color.h"
 #include "gpu/TextureVK.h"
@@ -19,6 +20,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -109,6 +111,19 @@ TEST_F(FileDropOverlayTest, FadesInWhileFilesAreOverTheWindowAndOutAfterEscape)
     ui.advance(0.5);
     draw();
     EXPECT_TRUE(shown());
+
+    // Halfway through the fade-out, over the main window, for a person to look at.
+    getAppState().fileDragEndTime = ui.now();
+    ui.advance(0.15);
+    ui.frame([] { drawMainWindow(); });
+    ui.frame([] { drawMainWindow(); });
+    EXPECT_TRUE(shown());
+    const fs::path shots = fs::path(GLIMMERDROME_TEST_OUTPUT) / "app";
+    fs::create_directories(shots);
+    EXPECT_EQ(std::system(("import -window root '" + (shots / "file-drop-mid-fade.png").string() + "'").c_str()), 0);
+    enter({});
+    ui.advance(0.5);
+    draw();
 
     // Escape starts the fade-out with the files still over the window.
     ui.pressKey(SDL_SCANCODE_ESCAPE, 0, [&] { draw(); });
