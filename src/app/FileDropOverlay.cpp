@@ -83,13 +83,20 @@ float fileDropFade(int64_t now)
 void drawFileDropOverlay()
 {
     AppState& state = getAppState();
-    if (state.fileDropAppliedTime > state.fileDragEnterTime && state.fileDropAppliedTime > state.fileDragEndTime)
+    // A drop ends the drag and is applied in the same frame, on one clock tick
+    // when the clock is coarse.
+    if (state.fileDropAppliedTime > state.fileDragEnterTime && state.fileDropAppliedTime >= state.fileDragEndTime)
         return;
     if (ImGui::IsScancodePressed(SDL_SCANCODE_ESCAPE, true))
         state.fileDragEndTime = currentTimeTicks();
     if (state.isPluginEdition)
         return;
-    const float fade = fileDropFade(currentTimeTicks());
+    // A drop on the window arrives all at once, with only a few frames of
+    // drag before the release: the boxes must be under the pointer at once.
+    const ImGuiPayload* payload = ImGui::GetDragDropPayload();
+    const bool filesHeld = payload && payload->IsDataType("FILES")
+        && state.fileDragEnterTime > state.fileDragEndTime;
+    const float fade = filesHeld ? 1.0f : fileDropFade(currentTimeTicks());
     if (fade < 0.1f)
         return;
 

@@ -1,7 +1,9 @@
 #pragma once
 // While files are dragged over the window, an overlay fades in over the
-// whole interface with one target box per replaceable input texture; a drop
-// on a box loads the first file into that texture and turns its override
+// whole interface with one target box per replaceable input texture (at full
+// strength at once while the files are held over the window as a drag, since
+// a system that reports the drop only when it happens leaves no time to fade);
+// a drop on a box loads the first file into that texture and turns its override
 // on. Never shown in the plug-in edition, where host layers are the
 // overrides.
 

@@ -31,7 +31,13 @@ struct DropState {
     long x = 0;
     long y = 0;
     ImGuiID sourceId = 0;
+    int heldFrames = 0;
 };
+
+// Frames the button stays held after Enter. Dear ImGui finds the hovered
+// window from the previous frame, so a drop target shown for the drag needs
+// one frame to be laid out and one to be hovered before the release delivers.
+constexpr int dropHeldFrames = 2;
 
 struct WindowState {
     ImGui_ImplVulkanH_Window uiWindowData;
@@ -121,7 +127,8 @@ void applyPointerState()
         SDL_GetWindowPosition(window, &wx, &wy);
         io.MouseDown[0] = true;
         io.MousePos = ImVec2(static_cast<float>(drop.x - wx), static_cast<float>(drop.y - wy));
-        drop.stage = DropState::ReleasePending;
+        if (++drop.heldFrames >= dropHeldFrames)
+            drop.stage = DropState::ReleasePending;
     } else if (drop.stage == DropState::ReleasePending) {
         drop.stage = DropState::Idle;
         if (drop.callback)
@@ -135,6 +142,7 @@ void deliverPendingDrop()
     DropState& drop = state().drop;
     if (drop.stage == DropState::EnterPending) {
         drop.stage = DropState::Held;
+        drop.heldFrames = 0;
         if (drop.callback)
             drop.callback(drop.window, DropEnter, drop.x, drop.y, drop.files);
         // Like a drag that starts on an item, the external drag owns the

@@ -36,8 +36,8 @@ void onFileDrop(SDL_Window* window, PreDropAction action, long x, long y, std::v
 
 // Files dropped on the window reach callback. SDL reports a drop only when it
 // happens, with no hover: the callback gets Enter with the files, then, after
-// one interface frame with the left button held so that drop targets see the
-// payload under the cursor, Drop.
+// two interface frames with the left button held so that drop targets shown
+// for the drag are laid out and see the payload under the cursor, Drop.
 void setFileDropHook(SDL_Window* window, FilePreDropCallback callback);
 
 // The swapchain record of the main window (for tests and diagnostics).

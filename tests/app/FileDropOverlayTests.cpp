@@ -1,6 +1,7 @@
 // The file drop overlay on the real window, with the harness clock: its fade,
 // Escape, the plug-in edition, and drops applied to the target boxes (by a
-// click on a box's image, which applies the last drag as a drop does).
+// click on a box's image, which applies the last drag as a drop does, and by
+// files dropped on the window as the desktop reports them).
 
 #include "AppTestSupport.h"
 
@@ -89,6 +90,25 @@ protected:
         ui.click(centre, [&] { draw(); });
     }
 
+    // Files let go over the window at point, as the desktop reports them: the
+    // pointer is there, the drop arrives whole, and the main window's frames
+    // see the window's own input.
+    void systemDrop(ImVec2 point, const std::vector<fs::path>& files)
+    {
+        int wx = 0;
+        int wy = 0;
+        SDL_GetWindowPosition(getAppState().window, &wx, &wy);
+        SDL_WarpMouseGlobal(wx + static_cast<int>(point.x), wy + static_cast<int>(point.y));
+        std::vector<std::string> names;
+        for (const fs::path& file : files)
+            names.push_back(file.string());
+        uitest::pushFileDrop(names);
+        ui.input().passWindowInput(true);
+        for (int i = 0; i < 5; ++i)
+            ui.frame([] { drawMainWindow(); });
+        ui.input().passWindowInput(false);
+    }
+
     fs::path picture(const std::string& name, int width, int height)
     {
         const fs::path file = root / name;
@@ -152,6 +172,42 @@ TEST_F(FileDropOverlayTest, DropLoadsTheFirstFileAndTurnsTheOverrideOn)
     ASSERT_EQ(undoStack.size(), 1u);
     EXPECT_TRUE(getAppState().renderRequested);
     draw();
+    EXPECT_FALSE(shown()) << "an applied drop closes the overlay at once";
+}
+
+TEST_F(FileDropOverlayTest, FilesDroppedOnTheWindowLandOnTheBoxUnderThePointer)
+{
+    const auto overrideLens = pipelineParameterManager->camera->overrideLensTexture;
+    ScopedParameter<bool> off(overrideLens, false);
+    const std::shared_ptr<TextureVK> lens = getInputTextures().lens;
+    const fs::path file = picture("lens.png", 40, 24);
+
+    // Where the boxes are: the overlay shown as for a drag, then gone.
+    enter({});
+    const ImVec2 camera = boxCentre("Camera");
+    getAppState().fileDragEndTime = ui.now();
+    ui.advance(1.0);
+    ui.frame([] { drawMainWindow(); });
+    ASSERT_FALSE(shown());
+
+    // Outside every box: nothing loads and the overlay fades out.
+    systemDrop(ImVec2(4.0f, 4.0f), {file});
+    EXPECT_EQ(getInputTextures().lens, lens);
+    EXPECT_FALSE(overrideLens->value);
+    EXPECT_TRUE(undoStack.empty());
+    EXPECT_GT(getAppState().fileDragEndTime, getAppState().fileDragEnterTime);
+    EXPECT_TRUE(shown()) << "fading out";
+    ui.advance(1.0);
+    ui.frame([] { drawMainWindow(); });
+    EXPECT_FALSE(shown());
+
+    // On the Camera box: its lens texture, with the switch on as one undo entry.
+    getAppState().renderRequested = false;
+    systemDrop(camera, {file, picture("second.png", 16, 16)});
+    EXPECT_EQ(getInputTextures().lens->getWidth(), 40u);
+    EXPECT_TRUE(overrideLens->value);
+    EXPECT_EQ(undoStack.size(), 1u);
+    EXPECT_TRUE(getAppState().renderRequested);
     EXPECT_FALSE(shown()) << "an applied drop closes the overlay at once";
 }
 

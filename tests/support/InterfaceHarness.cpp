@@ -28,6 +28,22 @@ void drainEvents()
     }
 }
 
+void pushFileDrop(const std::vector<std::string>& files)
+{
+    SDL_Event event{};
+    event.type = SDL_DROPBEGIN;
+    SDL_PushEvent(&event);
+    for (const std::string& file : files) {
+        event = SDL_Event{};
+        event.type = SDL_DROPFILE;
+        event.drop.file = SDL_strdup(file.c_str());
+        SDL_PushEvent(&event);
+    }
+    event = SDL_Event{};
+    event.type = SDL_DROPCOMPLETE;
+    SDL_PushEvent(&event);
+}
+
 ImRect lastItemRect()
 {
     return GImGui->LastItemData.Rect;

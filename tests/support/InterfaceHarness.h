@@ -59,6 +59,10 @@ ImRect lastItemRect();
 // Hands every pending window event to the interface (pollEvent).
 void drainEvents();
 
+// Queues what the desktop sends when files are let go over the window; SDL
+// takes the drop's position from the pointer when the last event is queued.
+void pushFileDrop(const std::vector<std::string>& files);
+
 class InterfaceHarness {
 public:
     InterfaceHarness();

@@ -29,6 +29,8 @@ void ScriptedInput::beforeFrame(ImGuiContext* context, ImGuiContextHook* hook)
     if (self->script_)
         self->script_(self->frames_);
     ++self->frames_;
+    if (self->passWindowInput_)
+        return;
     ImGuiIO& io = context->IO;
     io.MousePos = self->mouse_;
     std::copy(std::begin(self->mouseButtons_), std::end(self->mouseButtons_), std::begin(io.MouseDown));

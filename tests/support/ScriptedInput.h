@@ -46,6 +46,10 @@ public:
     // Characters delivered in the next frame, as typed text.
     void typeText(const std::string& utf8);
 
+    // While on, frames see what the window system reports (the script still
+    // runs): for input only the window gives, such as a drop of files.
+    void passWindowInput(bool on) { passWindowInput_ = on; }
+
     // Lets go of everything held, in the context's IO as well.
     void releaseAll();
 
@@ -55,6 +59,7 @@ private:
     FrameScript script_;
     ImGuiID hookId_ = 0;
     int frames_ = 0;
+    bool passWindowInput_ = false;
     ImVec2 mouse_;
     bool mouseButtons_[5] = {};
     float wheel_ = 0.0f;

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "interface/InterfaceWindow.h"
 #include "support/GpuTestEnvironment.h"
+#include "support/InterfaceHarness.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -50,23 +51,6 @@ protected:
         gputest::GpuTest::TearDown();
     }
 
-    // What the desktop sends when files are dropped on the window.
-    static void pushDrop(const std::vector<std::string>& files)
-    {
-        SDL_Event event{};
-        event.type = SDL_DROPBEGIN;
-        SDL_PushEvent(&event);
-        for (const std::string& file : files) {
-            event = SDL_Event{};
-            event.type = SDL_DROPFILE;
-            event.drop.file = SDL_strdup(file.c_str());
-            SDL_PushEvent(&event);
-        }
-        event = SDL_Event{};
-        event.type = SDL_DROPCOMPLETE;
-        SDL_PushEvent(&event);
-    }
-
     // The interface loop: every pending event, then a frame.
     static void runFrames(int count)
     {
@@ -86,7 +70,7 @@ TEST_F(FileDropTest, EnterCarriesTheFullPathsThenDrop)
 {
     setFileDropHook(getAppState().window, recordDrop);
     const std::vector<std::string> dropped = {longPath(), "/tmp/second file.json", "/tmp/third-\xc3\xa4rger.hdr"};
-    pushDrop(dropped);
+    uitest::pushFileDrop(dropped);
     runFrames(4);
 
     ASSERT_EQ(dropCalls().size(), 2u);
@@ -102,7 +86,7 @@ TEST_F(FileDropTest, EnterCarriesTheFullPathsThenDrop)
 TEST_F(FileDropTest, EmptyDropCallsNothing)
 {
     setFileDropHook(getAppState().window, recordDrop);
-    pushDrop({});
+    uitest::pushFileDrop({});
     runFrames(3);
     EXPECT_TRUE(dropCalls().empty());
 }
@@ -112,7 +96,7 @@ TEST_F(FileDropTest, InterfaceKeepsTheDroppedFiles)
     AppState& app = getAppState();
     int64_t before = currentTimeTicks();
     std::string dropped = longPath();
-    pushDrop({dropped});
+    uitest::pushFileDrop({dropped});
     runFrames(4);
     ASSERT_EQ(app.droppedFiles.size(), 1u);
     EXPECT_EQ(app.droppedFiles[0].string(), dropped);
