@@ -3,9 +3,11 @@
 
 #include "SceneRunner.h"
 
+#include "app/FileDropOverlay.h"
 #include "app/Letters.h"
 #include "core/AppState.h"
 #include "core/Enumerations.h"
+#include "core/Time.h"
 #include "parameters/ParameterManagers.h"
 
 #include <imgui_internal.h>
@@ -35,6 +37,37 @@ ImVec2 continueButton()
     ImGuiWindow* sheet = uitest::childWindowDrawnLastFrame("##LetterChild");
     const float r = 0.12f * sheet->Size.y;
     return ImVec2(sheet->Pos.x + sheet->Size.x - r, sheet->Pos.y + sheet->Size.y - r);
+}
+
+// The Lens Dirt panel's tab of that label, with its bar; null when not drawn.
+struct FoundTab {
+    ImGuiTabBar* bar = nullptr;
+    const ImGuiTabItem* tab = nullptr;
+};
+FoundTab lensDirtTab(const char* label)
+{
+    ImGuiContext& g = *GImGui;
+    for (int n = 0; n < g.TabBars.GetMapSize(); ++n) {
+        ImGuiTabBar* bar = g.TabBars.TryGetMapData(n);
+        if (!bar || bar->PrevFrameVisible < g.FrameCount - 1)
+            continue;
+        // A tab's id is its label hashed under its bar's.
+        const ImGuiID id = ImHashStr(label, 0, bar->ID);
+        for (const ImGuiTabItem& tab : bar->Tabs) {
+            if (tab.ID == id)
+                return {bar, &tab};
+        }
+    }
+    return {};
+}
+
+// Files left the window this long ago: the overlay is fading out.
+void pinFileDropFadeOut()
+{
+    AppState& state = getAppState();
+    const int64_t now = currentTimeTicks();
+    state.fileDragEnterTime = now - secondsToTicks(1.0);
+    state.fileDragEndTime = now - secondsToTicks(0.05);
 }
 
 // The first start of a fresh installation with a letter waiting: the
@@ -81,49 +114,103 @@ const scenes::Registration firstStart{{
 // The main window of the default project through its stages, in one process
 // (the pipeline renders between steps): the row layout, several stage
 // panels, a stage the output does not run, and the column layout.
+constexpr int framesPerStep = 8;
+
 const scenes::Registration mainWindow{{
     .name = "main-window",
     .script =
         [](scenes::Stage& stage) {
             if (stage.screen() != "Main Window")
                 return;
-            // Each step sets its state, then shows it some frames later.
+            // Each step sets its state, may act on the frames after, checks
+            // the state reached and shows it some frames later.
             struct Step {
                 const char* name;
                 std::function<void()> set;
+                std::function<void(scenes::Stage&, int frameInStep)> act{};
+                std::function<bool()> reached{};
+            };
+            const auto select = [](GlimmerdromeStage selected) {
+                return [selected] { guiParameterManager->selectedStage->setValue(selected); };
+            };
+            const auto selected = [](GlimmerdromeStage wanted) {
+                return [wanted] { return guiParameterManager->selectedStage->value == wanted; };
             };
             static const std::vector<Step> steps = {
-                {"row-composite", [] { guiParameterManager->selectedStage->setValue(StageComposite); }},
-                {"flare-generation", [] { guiParameterManager->selectedStage->setValue(StageFlareGeneration); }},
-                {"lens-dirt", [] { guiParameterManager->selectedStage->setValue(StageLensDirt); }},
+                {"row-composite", select(StageComposite), {}, selected(StageComposite)},
+                {"background", select(StageBackground), {}, selected(StageBackground)},
+                {"camera", select(StageCamera), {}, selected(StageCamera)},
+                {"flare-generation", select(StageFlareGeneration), {}, selected(StageFlareGeneration)},
+                {"flaremap", select(StageFlaremap), {}, selected(StageFlaremap)},
+                {"glow", select(StageGlow), {}, selected(StageGlow)},
+                {"lens-dirt", select(StageLensDirt), {}, selected(StageLensDirt)},
+                {"lens-dirt-defocus", select(StageLensDirt),
+                    [](scenes::Stage& stage, int frameInStep) {
+                        const FoundTab found = lensDirtTab("Defocus");
+                        if (frameInStep == 3 && found.tab)
+                            stage.click(ImVec2(found.bar->BarRect.Min.x + found.tab->Offset + 0.5f * found.tab->Width,
+                                found.bar->BarRect.GetCenter().y));
+                        // Out of the way, or later steps show its tooltips.
+                        if (frameInStep == 5)
+                            stage.input().mouseMove(ImVec2(1.0f, 1.0f));
+                    },
+                    [] {
+                        const FoundTab found = lensDirtTab("Defocus");
+                        return found.tab && found.bar->SelectedTabId == found.tab->ID;
+                    }},
                 {"ghosts-off",
                     [] {
                         guiParameterManager->selectedStage->setValue(StageGhosts);
                         pipelineParameterManager->ghosts->generateGhosts->setValue(false);
+                    },
+                    {}, [] { return !pipelineParameterManager->ghosts->generateGhosts->value; }},
+                {"ghosts-on", [] { pipelineParameterManager->ghosts->generateGhosts->setValue(true); }, {},
+                    [] {
+                        return guiParameterManager->selectedStage->value == StageGhosts
+                            && pipelineParameterManager->ghosts->generateGhosts->value;
+                    }},
+                {"file-drop-mid-fade", select(StageComposite),
+                    // Pinned on every frame but the shown one: the frames run on
+                    // the real clock.
+                    [](scenes::Stage&, int frameInStep) {
+                        if (frameInStep < framesPerStep - 1)
+                            pinFileDropFadeOut();
+                    },
+                    [] {
+                        // Fading out: the fade drawn was at least the one now.
+                        const float fade = fileDropFade(currentTimeTicks());
+                        return uitest::windowDrawnLastFrame("File Drop") && fade > 0.1f && fade < 0.9f;
                     }},
                 {"not-run",
                     [] {
-                        pipelineParameterManager->ghosts->generateGhosts->setValue(true);
+                        getAppState().fileDragEndTime = currentTimeTicks() - secondsToTicks(1.0);
                         pipelineParameterManager->outputSelection->setValue(OutputFlare);
                         guiParameterManager->selectedStage->setValue(StageComposite);
-                    }},
+                    },
+                    {}, [] { return !uitest::windowDrawnLastFrame("File Drop"); }},
                 {"column",
                     [] {
                         pipelineParameterManager->outputSelection->setValue(OutputComposite);
                         guiParameterManager->verticalMode->setValue(true);
                     }},
             };
-            constexpr int framesPerStep = 8;
             const int frames = stage.framesOnScreen();
             const int step = frames / framesPerStep;
             if (step >= static_cast<int>(steps.size())) {
                 stage.finish();
                 return;
             }
-            if (frames % framesPerStep == 1)
-                steps[step].set();
-            else if (frames % framesPerStep == framesPerStep - 1)
-                stage.screenshot(steps[step].name);
+            const Step& current = steps[step];
+            const int frameInStep = frames % framesPerStep;
+            if (frameInStep == 1)
+                current.set();
+            if (current.act)
+                current.act(stage, frameInStep);
+            if (frameInStep == framesPerStep - 1) {
+                if (current.reached)
+                    stage.check(current.reached(), std::string("step ") + current.name + " reached its state");
+                stage.screenshot(current.name);
+            }
         },
     .verify =
         [](scenes::Stage& stage, const std::filesystem::path&) {
