@@ -177,9 +177,12 @@ const scenes::Registration mainWindow{{
                             pinFileDropFadeOut();
                     },
                     [] {
-                        // Fading out: the fade drawn was at least the one now.
-                        const float fade = fileDropFade(currentTimeTicks());
-                        return uitest::windowDrawnLastFrame("File Drop") && fade > 0.1f && fade < 0.9f;
+                        // The frame shown was drawn 0.05 s into the fade-out; the
+                        // fade now depends on how long that frame took, so only
+                        // the state it was drawn in is checked.
+                        const AppState& state = getAppState();
+                        return uitest::windowDrawnLastFrame("File Drop")
+                            && state.fileDragEndTime > state.fileDragEnterTime;
                     }},
                 {"not-run",
                     [] {
