@@ -32,6 +32,21 @@ ReusedResult lensDirtResult;
 InputSignature lensDirtInputs;
 ReusedResult lensDirtDefocusResult;
 
+// Each particle layer is drawn at brightness 1 and kept on its own; its
+// brightness is applied as the layers are summed. A brightness edit then
+// draws no particle, and an edit of one layer's other values redraws that
+// layer only.
+struct ParticleLayer {
+    std::shared_ptr<TextureVK> texture;
+    ReusedResult result;
+};
+ParticleLayer smudgeLayer;
+ParticleLayer dustLayer;
+
+// The kernel reads the camera image and the glow, not the dirt: an edit of
+// the dirt keeps it and its spectrum.
+ReusedResult lensDirtKernelResult;
+
 InputSignature lensDirtSignature()
 {
     if (getStageOutputTextures().lensDirt != lensDirtTexture)
@@ -61,6 +76,25 @@ ParticleSettings dustParticles(const PipelineParameterManager::LensDirt::Generat
     return settings;
 }
 
+// The layer at brightness 1, redrawn only when its inputs changed.
+const std::shared_ptr<TextureVK>& unlitParticleLayer(ParticleLayer& layer, const char* name, ParticleSettings settings,
+                                                     const std::vector<std::shared_ptr<TextureVK>>& textures,
+                                                     const InputSignature& shared)
+{
+    settings.brightness = 1.0f;
+    InputSignature signature;
+    signature.add(name).add(settings.particles).add(settings.gamma).add(settings.size).add(settings.seed).add(shared);
+    if (layer.result.holds(signature, {layer.texture}))
+        return layer.texture;
+    layer.result.forget();
+    const LinkedPair<int> resolution = pipelineParameterManager->projectResolution->value;
+    TextureVK::recreateAtProjectResolution(layer.texture, resolution.first, resolution.second, false,
+                                           preferredFormat());
+    particleSystem(textures, layer.texture, settings);
+    layer.result.remember(signature, {layer.texture});
+    return layer.texture;
+}
+
 } // namespace
 
 float lensDirtDefocusBrightness(float scaleX, float scaleY)
@@ -85,16 +119,15 @@ void runLensDirtGeneratorStage()
         overrideLensDirt ? std::vector<std::shared_ptr<TextureVK>>{} : getSmudgeTextures();
 
     // The particles cost most of a render; they depend on nothing but these.
+    InputSignature layerInputs;
+    layerInputs.add(resolution).addFormat(format).add(static_cast<uint64_t>(smudgeTextures.size()));
+    for (const std::shared_ptr<TextureVK>& texture : smudgeTextures)
+        layerInputs.addLoadedTexture(texture);
     InputSignature signature;
-    signature.addParameters(parameters).add(resolution).addFormat(format);
-    if (overrideLensDirt) {
-        // A replaced dirt image may be rewritten in place by its owner.
+    signature.addParameters(parameters).add(layerInputs);
+    // A replaced dirt image may be rewritten in place by its owner.
+    if (overrideLensDirt)
         signature.markChanging();
-    } else {
-        signature.add(static_cast<uint64_t>(smudgeTextures.size()));
-        for (const std::shared_ptr<TextureVK>& texture : smudgeTextures)
-            signature.addLoadedTexture(texture);
-    }
     lensDirtInputs = signature;
     if (lensDirtResult.holds(signature, {lensDirtTexture})) {
         outputs.lensDirt = lensDirtTexture;
@@ -106,14 +139,16 @@ void runLensDirtGeneratorStage()
     if (overrideLensDirt) {
         dirt = getInputTextures().lensDirt;
     } else {
-        const std::shared_ptr<TextureVK> smudgeLayer = pairs.getPair(resolution.first, resolution.second, false)->swap();
-        particleSystem(smudgeTextures, smudgeLayer, smudgeSettings);
+        const std::shared_ptr<TextureVK>& smudges =
+            unlitParticleLayer(smudgeLayer, "Smudges", smudgeSettings, smudgeTextures, layerInputs);
+        const std::shared_ptr<TextureVK>& dust =
+            unlitParticleLayer(dustLayer, "Dust", dustSettings, smudgeTextures, layerInputs);
 
-        const std::shared_ptr<TextureVK> dustLayer = pairs.getPair(resolution.first, resolution.second, false)->swap();
-        particleSystem(smudgeTextures, dustLayer, dustSettings);
-
-        addTextureToBase(dustLayer, smudgeLayer, false);
-        dirt = dustLayer;
+        dirt = pairs.getPair(resolution.first, resolution.second, false)->swap();
+        changeBrightness(smudges, dirt, smudgeSettings.brightness);
+        const std::shared_ptr<TextureVK> litDust = pairs.getPair(resolution.first, resolution.second, false)->swap();
+        changeBrightness(dust, litDust, dustSettings.brightness);
+        addTextureToBase(dirt, litDust, false);
     }
 
     TextureVK::recreateAtProjectResolution(lensDirtTexture, resolution.first, resolution.second, true, format);
@@ -162,8 +197,21 @@ void runLensDirtDefocusStage()
     }
     lensDirtDefocusResult.forget();
 
-    TextureVK::recreateAtTextureSize(lensDirtKernelTexture, outputs.camera, false, format);
-    createLensDirtKernel(outputs.camera, outputs.glow, lensDirtKernelTexture);
+    InputSignature kernelSignature;
+    kernelSignature.add("Lens Dirt Kernel")
+        .add(cameraSignature())
+        .addTextureShape(outputs.camera)
+        .add(glowSignature())
+        .addTextureShape(outputs.glow)
+        .addParameter(appearance.lensDirtGlowInfluence)
+        .addParameter(appearance.lensDirtKernelVignette)
+        .addFormat(format);
+    if (!lensDirtKernelResult.holds(kernelSignature, {lensDirtKernelTexture})) {
+        lensDirtKernelResult.forget();
+        TextureVK::recreateAtTextureSize(lensDirtKernelTexture, outputs.camera, false, format);
+        createLensDirtKernel(outputs.camera, outputs.glow, lensDirtKernelTexture);
+        lensDirtKernelResult.remember(kernelSignature, {lensDirtKernelTexture});
+    }
     outputs.lensDirtKernel = lensDirtKernelTexture;
 
     const auto reducedWidth = static_cast<int>(static_cast<float>(lensDirtTexture->getWidth()) * precision);
@@ -176,7 +224,7 @@ void runLensDirtDefocusStage()
 
     TextureVK::recreateAtTextureSize(lensDirtConvolvedTexture, lensDirtDistortedTexture, false, format);
     convolve(lensDirtDistortedTexture, lensDirtKernelTexture, lensDirtConvolvedTexture, 3, scale.first, scale.second,
-             extension, 1);
+             extension, 1, &kernelSignature);
 
     const int convolvedWidth = static_cast<int>(lensDirtConvolvedTexture->getWidth());
     const int convolvedHeight = static_cast<int>(lensDirtConvolvedTexture->getHeight());
