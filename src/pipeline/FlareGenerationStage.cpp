@@ -24,6 +24,11 @@ namespace {
 InputSignature flareInputs;
 ReusedResult flareResult;
 
+// The power spectrum depends on the camera image alone: an edit of the
+// flare's own values starts from it instead of transforming the camera again.
+std::shared_ptr<TextureVK> powerSpectrumTexture;
+ReusedResult powerSpectrumResult;
+
 } // namespace
 
 InputSignature flareSignature()
@@ -68,14 +73,23 @@ void runFlareGenerationStage()
     flareResult.forget();
     auto nextPairTexture = [&pairs, side] { return pairs.getPair(side, side, false)->swap(); };
 
-    const std::shared_ptr<TextureVK> placed = nextPairTexture();
-    placeInsideTexture(camera, placed, Clip);
+    InputSignature spectrumSignature;
+    spectrumSignature.add(cameraSignature()).addTextureShape(camera).add(static_cast<int32_t>(side)).addFormat(format);
+    if (!powerSpectrumResult.holds(spectrumSignature, {powerSpectrumTexture})) {
+        powerSpectrumResult.forget();
+        const std::shared_ptr<TextureVK> placed = nextPairTexture();
+        placeInsideTexture(camera, placed, Clip);
 
-    const std::shared_ptr<ConvolutionTextureCollection> spectra = getConvolutionCollectionHandler().getCollection(side);
-    fftForward(placed, spectra->baseReal, spectra->baseImaginary, 3);
+        const std::shared_ptr<ConvolutionTextureCollection> spectra =
+            getConvolutionCollectionHandler().getCollection(side);
+        fftForward(placed, spectra->baseReal, spectra->baseImaginary, 3);
 
-    std::shared_ptr<TextureVK> spectrum = nextPairTexture();
-    complexToPowerSpectrum(spectra->baseReal, spectra->baseImaginary, spectrum);
+        TextureVK::recreateAtMismatch(powerSpectrumTexture, static_cast<uint32_t>(side), static_cast<uint32_t>(side),
+                                      false, format);
+        complexToPowerSpectrum(spectra->baseReal, spectra->baseImaginary, powerSpectrumTexture);
+        powerSpectrumResult.remember(spectrumSignature, {powerSpectrumTexture});
+    }
+    std::shared_ptr<TextureVK> spectrum = powerSpectrumTexture;
     if (applyFlareMask) {
         const std::shared_ptr<TextureVK> masked = nextPairTexture();
         applyCircularMask(spectrum, masked, flareMaskSmoothness);
