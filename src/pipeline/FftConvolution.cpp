@@ -303,9 +303,21 @@ void convolve(std::shared_ptr<TextureVK> base, std::shared_ptr<TextureVK> kernel
     }
 
     auto collection = getConvolutionCollectionHandler().getCollection(size);
+    // A base that is itself a plain texture of the working square is
+    // transformed where it is, as the output below takes the inverse: placed
+    // inside a texture of its own size, the square would only be copied.
+    const auto side = static_cast<uint32_t>(size);
+    const auto isPlainSquare = [side](const std::shared_ptr<TextureVK>& texture, VkFormat format) {
+        return texture->getWidth() == side && texture->getHeight() == side && texture->getMipLevels() == 1 &&
+               texture->getFormat() == format;
+    };
     auto padded = pairs.getTexture(size, size, false);
-    placeInsideTexture(base, padded, extension);
-    fftForward(padded, collection->baseReal, collection->baseImaginary, channels);
+    if (isPlainSquare(base, padded->getFormat())) {
+        fftForward(base, collection->baseReal, collection->baseImaginary, channels);
+    } else {
+        placeInsideTexture(base, padded, extension);
+        fftForward(padded, collection->baseReal, collection->baseImaginary, channels);
+    }
 
     // Requested even when a kept spectrum makes them unneeded, so that the
     // pool hands out the same textures either way.
@@ -355,8 +367,12 @@ void convolve(std::shared_ptr<TextureVK> base, std::shared_ptr<TextureVK> kernel
     multiplySpectrums(collection->baseReal, kernelReal, collection->baseImaginary, kernelImaginary, channels);
 
     auto result = pairs.getTexture(size, size, false);
-    fftInverse(collection->baseReal, collection->baseImaginary, result, channels);
-    placeInsideTexture(result, output, 0);
+    if (isPlainSquare(output, result->getFormat())) {
+        fftInverse(collection->baseReal, collection->baseImaginary, output, channels);
+    } else {
+        fftInverse(collection->baseReal, collection->baseImaginary, result, channels);
+        placeInsideTexture(result, output, 0);
+    }
     if (channels == 1)
         distributeRToRGB(output);
 }

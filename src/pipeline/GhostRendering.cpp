@@ -31,7 +31,8 @@ namespace {
 
 // Shared by all ghosts of a run, one after the other; never pooled, so that
 // the convolution accepts them.
-std::shared_ptr<TextureVK> ghostBaseTexture;
+std::shared_ptr<TextureVK> ghostMipmappedBaseTexture;
+std::shared_ptr<TextureVK> ghostPlainBaseTexture;
 std::shared_ptr<TextureVK> ghostGradientKernel;
 std::shared_ptr<TextureVK> ghostConvolvedTexture;
 std::shared_ptr<TextureVK> ghostUndistortedTexture;
@@ -154,19 +155,30 @@ void renderGhost(const Ghost& ghost)
     placeInsideTexture(current, placed, clipExtension);
     current = placed;
 
+    // A single ghost goes straight into the convolution's base: a copy of the
+    // same size would give back the same texels. Without distortion the lens
+    // model maps every point onto itself, so both of its passes are left out.
+    const bool multiple = ghost.multiplicityType->value == Multiple;
+    const float distortion = ghost.distortion->value;
+    const bool distorted = !(distortion == 0.0f);
+    // Mip levels only where they are read: by the deflicker's brightness and
+    // by the polar path, which shrinks the base. A plain base is transformed
+    // where it is.
+    const bool mipmappedBase = deflicker || ghost.polar->value;
+    std::shared_ptr<TextureVK>& base = mipmappedBase ? ghostMipmappedBaseTexture : ghostPlainBaseTexture;
+    TextureVK::recreateAtMismatch(base, width, height, mipmappedBase, format);
+
     const float distance = ghost.distance->value;
-    std::shared_ptr<TextureVK> scaled = pairs.getTexture(width, height, true);
+    std::shared_ptr<TextureVK> scaled =
+        multiple || distorted ? pairs.getTexture(width, height, true) : base;
     scaleGeometric(current, scaled, distance, distance);
     current = scaled;
 
-    // A single ghost is distorted straight into the convolution's base: a
-    // copy of the same size would give back the same texels.
-    const bool multiple = ghost.multiplicityType->value == Multiple;
-    TextureVK::recreateAtMismatch(ghostBaseTexture, width, height, true, format);
-    const float distortion = ghost.distortion->value;
-    std::shared_ptr<TextureVK> distorted = multiple ? pairs.getTexture(width, height, true) : ghostBaseTexture;
-    distortTexture(current, distorted, clipExtension, distortion);
-    current = distorted;
+    if (distorted) {
+        std::shared_ptr<TextureVK> target = multiple ? pairs.getTexture(width, height, true) : base;
+        distortTexture(current, target, clipExtension, distortion);
+        current = target;
+    }
 
     if (deflicker) {
         normalizeBrightness(current, ghostEnergy);
@@ -176,8 +188,8 @@ void renderGhost(const Ghost& ghost)
     if (multiple) {
         std::shared_ptr<TextureVK> copies = pairs.getTexture(width, height, true);
         generateMultiFlaremap(current, copies, ghost);
-        placeInsideTexture(copies, ghostBaseTexture, clipExtension);
-        current = ghostBaseTexture;
+        placeInsideTexture(copies, base, clipExtension);
+        current = base;
     }
 
     std::shared_ptr<TextureVK> kernel = getStageOutputTextures().ghostKernel;
@@ -209,9 +221,11 @@ void renderGhost(const Ghost& ghost)
                  clipExtension, 1, &kernelSignature);
     current = ghostConvolvedTexture;
 
-    TextureVK::recreateAtTextureSize(ghostUndistortedTexture, current, false, format);
-    undistortTexture(current, ghostUndistortedTexture, distortion);
-    current = ghostUndistortedTexture;
+    if (distorted) {
+        TextureVK::recreateAtTextureSize(ghostUndistortedTexture, current, false, format);
+        undistortTexture(current, ghostUndistortedTexture, distortion);
+        current = ghostUndistortedTexture;
+    }
 
     if (!multiple && ghost.dynamicMask->value)
         current = applyDynamicMask(ghost, current, flaremap);

@@ -28,9 +28,11 @@ protected:
     void TearDown() override
     {
         pipelineParameterManager->preventTiling->value = savedPreventTiling;
+        guiParameterManager->highBitDepth->value = savedHighBitDepth;
         gputest::GpuTest::TearDown();
     }
     bool savedPreventTiling = pipelineParameterManager->preventTiling->value;
+    bool savedHighBitDepth = guiParameterManager->highBitDepth->value;
 };
 
 // A texture of its own, as the convolution wants its arguments.
@@ -174,6 +176,35 @@ TEST_F(ConvolutionTest, OneChannelFillsGreenAndBlueFromRed)
         ASSERT_EQ(single.values[i].g, single.values[i].r);
         ASSERT_EQ(single.values[i].b, single.values[i].r);
         ASSERT_NEAR(single.values[i].r, three.values[i].r, tolerance);
+    }
+}
+
+// A base and an output of exactly the working square (in the working format,
+// without mip levels) are transformed where they are instead of through
+// copies; they must give what copies give, here from and into 16-bit ones.
+TEST_F(ConvolutionTest, ABaseAndAnOutputOfTheWorkingSquareGiveWhatCopiesGive)
+{
+    guiParameterManager->highBitDepth->value = true; // the working format is then floatFormat
+    const VkFormat halfFormat = VK_FORMAT_R16G16B16A16_SFLOAT;
+    const uint32_t size = 256;
+    const Pixels pattern = patternBase(size, size, 0, 6);
+    auto kernel = ownTexture(blobKernel(32));
+    auto base = ownTexture(pattern);
+    auto halfBase = makeTextureWith(pattern, halfFormat);
+    halfBase->fixTexture();
+    for (int channels : {1, 3}) {
+        SCOPED_TRACE(channels);
+        auto direct = ownTexture(Pixels(size, size));
+        auto copied = makeTexture(size, size, false, halfFormat);
+        copied->fixTexture();
+        convolve(base, kernel, direct, channels, 0.3f, 0.3f, clip, 0);
+        convolve(halfBase, kernel, copied, channels, 0.3f, 0.3f, clip, 0);
+        Pixels a = download(direct), b = download(copied);
+        ASSERT_GT(largestColour(b), 0.0f);
+        const float tolerance = 2e-3f * largestColour(b);
+        for (size_t i = 0; i < a.values.size(); ++i)
+            for (int c = 0; c < 4; ++c)
+                ASSERT_NEAR(a.values[i][c], b.values[i][c], tolerance) << "texel " << i << " channel " << c;
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -100,6 +101,38 @@ TEST_F(GhostsStageTest, SeveralGhostsGiveFiniteOutputsInBothFormats)
         Pixels composite = readPixels(getStageOutputTextures().composite);
         EXPECT_TRUE(composite.allFinite());
         EXPECT_GT(composite.colourSum(), 0.0);
+    }
+}
+
+// Without distortion the ghost skips the lens model's two passes; a
+// distortion too small to move anything still takes them, and must give the
+// same ghost up to rounding.
+TEST_F(GhostsStageTest, AnUndistortedGhostMatchesOneDistortedByAVanishingAmount)
+{
+    auto multiple = plainGhost("chain", 0.8f);
+    multiple->multiplicityType->value = Multiple;
+    multiple->multiCount->value = 3;
+    auto polar = plainGhost("ring", 0.6f);
+    polar->polar->value = true;
+    polar->dimensions->value = {1.0f, 0.05f};
+    for (const auto& ghost : {plainGhost("disc", 0.5f), multiple, polar}) {
+        SCOPED_TRACE(ghost->getName());
+        setGroup({ghost});
+        ghost->distortion->value = 0.0f;
+        render(OutputGhosts);
+        const Pixels skipped = readPixels(getStageOutputTextures().ghosts);
+        ghost->distortion->value = 1e-9f;
+        render(OutputGhosts);
+        const Pixels full = readPixels(getStageOutputTextures().ghosts);
+
+        ASSERT_EQ(skipped.values.size(), full.values.size());
+        float largest = 0.0f;
+        for (const glm::vec4& v : full.values)
+            largest = std::max({largest, v.r, v.g, v.b});
+        ASSERT_GT(largest, 0.0f);
+        for (size_t i = 0; i < full.values.size(); ++i)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_NEAR(skipped.values[i][c], full.values[i][c], 2e-3f * largest) << "texel " << i << " channel " << c;
     }
 }
 
