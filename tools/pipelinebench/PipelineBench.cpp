@@ -434,6 +434,8 @@ std::vector<Edit> editsOfDefaultProject()
          alternate(p.flaremap->custom->flaremapPosition, LinkedPair<float>(0.36f, 0.29f))},
         {"Glow", "Glow Brightness", alternate(p.glow->glowBrightness, 1.2f)},
         {"Lens Dirt", "Smudges Brightness", alternate(p.lensDirt->generator->smudges->smudgesBrightness, 0.9f)},
+        {"Lens Dirt", "Smudges Seed", alternate(p.lensDirt->generator->smudges->smudgesSeed, 332)},
+        {"Lens Dirt", "Dust Particles Seed", alternate(p.lensDirt->generator->dustParticles->dustParticlesSeed, 303)},
         {"Lens Dirt", "Lens Dirt Distortion",
          alternate(p.lensDirt->defocus->appearance->lensDirtDistortion, -0.25f)},
         {"Composite", "Ghosts Brightness", alternate(p.composite->ghostsBrightness, 1.2f)},
