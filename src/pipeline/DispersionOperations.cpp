@@ -69,6 +69,12 @@ void discometry(std::shared_ptr<TextureVK> input, std::shared_ptr<TextureVK> out
 {
     const auto& effects = *pipelineParameterManager->flareGeneration->effects;
     DiscometryUniforms uniforms{effects.flareDiscometryAmount->value, effects.flareDiscometryOffset->value};
-    drawTinted("Discometry", std::move(input), std::move(output), shaders::discometryFragHalf,
-               shaders::discometryFragFloat, &uniforms, sizeof(uniforms));
+    // Unturned, the hundred copies are one read of the input under the summed
+    // hues (the default amount): the same picture up to rounding.
+    if (uniforms.flareDiscometryAmount == 0.0f)
+        drawTinted("Discometry", std::move(input), std::move(output), shaders::discometryFragUnturnedHalf,
+                   shaders::discometryFragUnturnedFloat, &uniforms, sizeof(uniforms));
+    else
+        drawTinted("Discometry", std::move(input), std::move(output), shaders::discometryFragHalf,
+                   shaders::discometryFragFloat, &uniforms, sizeof(uniforms));
 }

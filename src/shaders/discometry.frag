@@ -4,6 +4,8 @@
 // hence the division by 50.
 //! variant Half HALF_TARGET
 //! variant Float FLOAT_TARGET
+//! variant UnturnedHalf HALF_TARGET UNTURNED
+//! variant UnturnedFloat FLOAT_TARGET UNTURNED
 
 #include "finiteSample.glsl"
 #include "finiteTarget.glsl"
@@ -22,6 +24,15 @@ layout(location = 0) out vec4 fragmentColor;
 
 void main()
 {
+#if defined(UNTURNED)
+    // Without an amount every copy is the input itself, read at the same
+    // point: the hues are summed and the input is read once.
+    vec3 tints = vec3(0.0);
+    for (int i = 0; i < 100; ++i)
+        tints += hsvToRgb(vec3(float(i) / 100.0 - diffractionOffset, 1.0, 1.0));
+    vec2 q = passUV - vec2(0.5);
+    vec3 sum = finiteSample(texture(textureSampler, q + vec2(0.5))).rgb * tints;
+#else
     vec3 sum = vec3(0.0);
     for (int i = 0; i < 100; ++i) {
         float index = float(i);
@@ -34,5 +45,6 @@ void main()
         vec3 tint = hsvToRgb(vec3(index / 100.0 - diffractionOffset, 1.0, 1.0));
         sum += color * tint;
     }
+#endif
     fragmentColor = keepFinite(vec4(sum / 50.0, 1.0));
 }
