@@ -4,6 +4,7 @@
 #include "app/Panels.h"
 
 #include "app/DeviceDescription.h"
+#include "app/HoverTooltip.h"
 #include "core/AppState.h"
 #include "core/Paths.h"
 #include "core/Version.h"
@@ -34,14 +35,6 @@ namespace {
 constexpr float logoAspect = 1.7777777777777777f;
 constexpr int ghostTextureLimit = 512;
 constexpr int durationsKept = 100;
-
-void tooltipText(const char* text)
-{
-    if (ImGui::IsItemHovered() && beginStyledTooltip()) {
-        ImGui::TextUnformatted(text);
-        ImGui::EndTooltip();
-    }
-}
 
 // __DATE__ pads a one-digit day with a blank ("Dec  4 2026"); one blank between the parts.
 std::string buildLine()
@@ -193,15 +186,15 @@ void drawRenderingDevicesPanel()
             ImGui::SameLine();
             if (name == guiParameterManager->preferredGpu->value) {
                 drawIcon(*icons.preferredDeviceIcon, white);
-                tooltipText("This is the currently preferred device.");
+                hoverTooltip("This is the currently preferred device.");
             } else {
                 drawIcon(*icons.notPreferredDeviceIcon, white);
-                tooltipText("This is currently not marked as the preferred device.");
+                hoverTooltip("This is currently not marked as the preferred device.");
             }
             if (name == inUseName) {
                 ImGui::SameLine();
                 drawIcon(*icons.statusOkIcon, white);
-                tooltipText("This is the currently used device.");
+                hoverTooltip("This is the currently used device.");
             }
             ImGui::PopID();
         }

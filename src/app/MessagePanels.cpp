@@ -3,6 +3,7 @@
 
 #include "app/Panels.h"
 
+#include "app/HoverTooltip.h"
 #include "core/AppState.h"
 #include "core/Color.h"
 #include "core/Messages.h"
@@ -35,14 +36,6 @@ ImVec4 levelColour(int level)
     case Error: return ImVec4(1.0f, 0.0f, 0.0f, 1.0f);
     case ErrorPopup: return ImVec4(0.8f, 0.0f, 0.0f, 1.0f);
     default: return ImVec4(1.0f, 1.0f, 1.0f, 1.0f);
-    }
-}
-
-void tooltipText(const char* text)
-{
-    if (ImGui::IsItemHovered() && beginStyledTooltip()) {
-        ImGui::TextUnformatted(text);
-        ImGui::EndTooltip();
     }
 }
 
@@ -122,7 +115,7 @@ void drawMessagesPanel()
             all += message->getLogLine() + "\n";
         ImGui::SetClipboardText(all.c_str());
     }
-    tooltipText("Copy all to Clipboard");
+    hoverTooltip("Copy all to Clipboard");
 
     if (app.developerOptions) {
         ImGui::SameLine();
@@ -149,7 +142,7 @@ void drawParameterChangesPanel()
         undoStack.clear();
         redoStack.clear();
     }
-    tooltipText("Clear Undo/Redo Stacks (permanently!)");
+    hoverTooltip("Clear Undo/Redo Stacks (permanently!)");
 
     // Copies, so that the records stay alive for this frame's drawing.
     const ChangeStack redo = redoStack;

@@ -3,6 +3,7 @@
 
 #include "app/Panels.h"
 
+#include "app/HoverTooltip.h"
 #include "app/LogFiles.h"
 #include "core/AppState.h"
 #include "core/FileExplorer.h"
@@ -21,14 +22,6 @@
 #include <imgui.h>
 
 namespace {
-
-void tooltipText(const char* text)
-{
-    if (ImGui::IsItemHovered() && beginStyledTooltip()) {
-        ImGui::TextUnformatted(text);
-        ImGui::EndTooltip();
-    }
-}
 
 void drawSections()
 {
@@ -116,11 +109,11 @@ void drawPreferencesPanel()
             InterfaceElements& icons = getInterfaceElements();
             if (iconButton(icons.resetIcon, "", IconButtonPlain))
                 guiParameterManager->resetToDefault();
-            tooltipText("Reset Preferences to default");
+            hoverTooltip("Reset Preferences to default");
             ImGui::SameLine();
             if (iconButton(icons.savePreferencesIcon, "", IconButtonGreen))
                 savePreferences();
-            tooltipText("Save Preferences for future sessions");
+            hoverTooltip("Save Preferences for future sessions");
         }
     }
     ImGui::End();

@@ -2,6 +2,7 @@
 // HTTPS server.
 
 #include "AppTestSupport.h"
+#include "PanelTestSupport.h"
 
 #include "app/Feedback.h"
 #include "core/AppState.h"
@@ -41,41 +42,9 @@ protected:
         ui.frame([] { drawFeedbackPanel(); });
     }
 
-    // The panel and the child window in which the text field draws its text,
-    // as the last frame showed them.
-    static std::vector<ImGuiWindow*> panelWindows()
-    {
-        std::vector<ImGuiWindow*> windows;
-        if (ImGuiWindow* panel = uitest::windowDrawnLastFrame("Feedback"))
-            windows.push_back(panel);
-        if (ImGuiWindow* field = uitest::childWindowDrawnLastFrame("Enter Feedback"))
-            windows.push_back(field);
-        return windows;
-    }
-
-    // The centre of text the panel showed in the last frame.
-    ImVec2 textAt(const std::string& text) const
-    {
-        ImRect bounds;
-        for (ImGuiWindow* window : panelWindows()) {
-            bounds = uitest::drawnTextBounds(*window->DrawList, text);
-            if (bounds.GetWidth() > 0.0f)
-                break;
-        }
-        EXPECT_GT(bounds.GetWidth(), 0.0f) << "\"" << text << "\" is not shown";
-        return bounds.GetCenter();
-    }
-
-    std::string panelText() const
-    {
-        const std::vector<ImGuiWindow*> windows = panelWindows();
-        if (windows.empty())
-            return "<no panel>";
-        std::string text;
-        for (ImGuiWindow* window : windows)
-            text += uitest::drawnText(*window->DrawList);
-        return text;
-    }
+    // Where the panel shows a text, and all it shows.
+    static ImVec2 textAt(const std::string& text) { return paneltest::textCentre("Feedback", text); }
+    static std::string panelText() { return paneltest::panelText("Feedback"); }
 
     std::filesystem::path root;
     std::unique_ptr<nettest::LoopbackHttpsServer> server;
