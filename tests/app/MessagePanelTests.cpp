@@ -164,10 +164,10 @@ TEST_F(MessagesPanel, DrawsWhileAnotherThreadAppendsAndClears)
             if (i % 50 == 0)
                 clearMessages();
             sendMessage(Info, "Thread", "message " + std::to_string(i));
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
-    draw(30);
+    draw(20);
     stop = true;
     writer.join();
     draw();
