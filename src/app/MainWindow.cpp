@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/FileDropOverlay.h"
+#include "app/MenuBar.h"
 #include "core/AppState.h"
 #include "core/Color.h"
 #include "gpu/TextureVK.h"
@@ -174,6 +175,7 @@ void drawMainWindow()
     getAppState().darkenMainWindow = false;
     centerNextWindow(1.0f, false);
     ImGui::StyledBegin("Main Window", nullptr, mainWindowFlags);
+    drawMenuBar();
     if (guiParameterManager->verticalMode->value) {
         const ImGuiStyle& style = ImGui::GetStyle();
         drawPreviewPanel();

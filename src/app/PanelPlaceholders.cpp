@@ -4,6 +4,4 @@
 void drawGhostPresetsPanel() {}
 void drawSaveGhostPresetPanel() {}
 void drawSaveGhostGroupPresetPanel() {}
-void drawUndoRedoToast() {}
-void drawSerializationInfo() {}
 void drawSearchPanel() {}
