@@ -412,7 +412,7 @@ TEST_F(PanelPassTest, PanelsStartClosedInsertingTheirFlagAndACloseButtonClearsIt
     EXPECT_EQ(uitest::windowDrawnLastFrame("Feedback"), nullptr);
 }
 
-TEST_F(PanelPassTest, OverlaysAreSubmittedBetweenThePresetPanelsAndPreferences)
+TEST_F(PanelPassTest, OverlaysAreSubmittedBeforeTheFeedbackPanel)
 {
     AppState& state = getAppState();
     threeChanges();

@@ -6,10 +6,17 @@
 #   start-tests.sh failed <program> <runtime root> <headless-start.sh> <close_window> <work>
 #   start-tests.sh starts <program> <runtime root> <headless-start.sh> <close_window> <work>
 #
+#   start-tests.sh menus <program> <runtime root> <headless-start.sh> <close_window> <work>
+#
 # "failed": a tree without letters/, without a display, on a virtual display,
 # and by a bare file name (run under xvfb-run). "starts": the first start
 # accepts the licence and shows the composite, the second skips the licence
 # (run under xvfb-run; each start renders the default project once).
+# "menus": the menu bar and project files driven with xdotool over two
+# starts: the "Info" menu with and without Ctrl+Alt and the status tooltip
+# (screenshots), Ctrl+G, Ctrl+Shift+A, Ctrl+S on a fresh start (asks for a
+# place: "MyFlare" typed into the file dialog), Ctrl+Alt+S cancelled; then
+# Ctrl+O opens MyFlare.json and Ctrl+S must save the same file again.
 set -uo pipefail
 mode=$1
 program=$2
@@ -113,10 +120,147 @@ run_starts() {
   check "the farewell" 'grep -qF "(Glimmerdrome) Thank You for trying Glimmerdrome!" "$work/out"'
 }
 
+run_menus() {
+  local root=$work/menus
+  make_root "$root"
+  touch "$root/config/EULA_accepted.txt"
+  local project=$root/output
+  out=$work/stdout
+  pid=
+  window=
+
+  said() { grep -qF -- "$1" "$out"; }
+  alive() { kill -0 "$pid" 2> /dev/null; }
+  wait_for() {
+    local text=$1 limit=$2 waited=0
+    while ! said "$text"; do
+      alive || return 1
+      [ "$waited" -ge "$limit" ] && return 1
+      sleep 0.5
+      waited=$((waited + 1))
+    done
+  }
+
+  # Starts the program and waits for its first frame after the first render.
+  start() {
+    : > "$out"
+    "$root/bin/glimmerdrome-standalone" > "$out" 2>&1 &
+    pid=$!
+    wait_for "Setup successful!" 1200 || { echo "no set-up"; return 1; }
+    local waited=0
+    # Set-up hides the window; the first interface frame shows it again.
+    while [ "$waited" -lt 1200 ]; do
+      window=$(xdotool search --onlyvisible --classname '^glimmerdrome-standalone$' 2> /dev/null | head -n 1)
+      [ -n "$window" ] && break
+      sleep 0.5
+      waited=$((waited + 1))
+    done
+    sleep 2
+    xdotool windowfocus --sync "$window" 2> /dev/null || xdotool windowfocus "$window"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    wx=$X
+    wy=$Y
+    xdotool mousemove $((wx + 4)) $((wy + 715))
+  }
+
+  stop() {
+    "$closer" "$window"
+    wait "$pid"
+    echo "exit status $?"
+  }
+
+  # A person holds the modifiers for a while: the program takes one window
+  # event per frame, and reads the modifiers as they are when it takes it.
+  chord() {
+    xdotool keydown "$1"
+    sleep 0.5
+    xdotool key "$2"
+    sleep 0.5
+    xdotool keyup "$1"
+    sleep 1
+  }
+
+  shot() {
+    import -window root "$work/$1.png" && echo "screenshot: $work/$1.png"
+  }
+
+  # The dialog's file-name field holds the keyboard: replace its text.
+  answer_dialog() {
+    sleep 2
+    chord ctrl a
+    xdotool type --delay 30 "$1"
+    sleep 0.5
+    xdotool key Return
+    sleep 2
+  }
+
+  echo "--- first start"
+  start || exit 1
+  # The menu bar's first row at the default scale: "Project", "Edit", "Info".
+  bar_y=$((wy + 15))
+  info_x=$((wx + 130))
+  xdotool mousemove "$info_x" "$bar_y" click 1
+  sleep 1
+  shot info-menu
+  xdotool keydown ctrl alt
+  sleep 1
+  shot info-menu-developer
+  xdotool keyup ctrl alt
+  xdotool key Escape
+  sleep 1
+  # The status icon follows the three menus.
+  xdotool mousemove $((wx + 168)) "$bar_y"
+  sleep 1.5
+  shot status-tooltip
+  # Off the preview, whose magnifier follows the pointer.
+  xdotool mousemove $((wx + 4)) $((wy + 715))
+
+  chord ctrl g
+  check "Ctrl+G" 'said "(Test) Test message"'
+  chord ctrl+shift a
+  chord ctrl s
+  check "Ctrl+S" 'said "(Save) Save shortcut pressed"'
+  answer_dialog "$project/MyFlare"
+  wait_for "Project saved." 20
+  check "saved after asking for a place" 'said "(Saving Project) Project saved."'
+  check "MyFlare.json written" '[ -f "$project/MyFlare.json" ]'
+  check "4-space indent" '[ "$(sed -n 2p "$project/MyFlare.json" | cut -c1-5)" = "    \"" ]'
+  check "asset type" 'grep -qF "\"Asset Type\": \"Project\"" "$project/MyFlare.json"'
+  check "version" 'grep -qF "\"Version\": \"Alpha\"" "$project/MyFlare.json"'
+  check "keys sorted" \
+    'grep -E "^    \"" "$project/MyFlare.json" | sed -E "s/^    \"([^\"]*)\".*/\\1/" | LC_ALL=C sort -c'
+  shot saved
+  cp "$project/MyFlare.json" "$work/first.json"
+  check "Ctrl+Shift+A turned Advanced Deflicker on" \
+    'grep -A5 -F "\"Advanced Deflicker\"" "$work/first.json" | grep -qF "\"bool\": true"'
+
+  chord ctrl+alt s
+  check "Ctrl+Alt+S" 'said "(Save As) Save As shortcut pressed"'
+  sleep 1
+  shot save-as-dialog
+  xdotool key Escape
+  sleep 1
+  stop
+
+  echo "--- second start"
+  rm -f "$project/MyFlare.json.tmp"
+  start || exit 1
+  chord ctrl o
+  answer_dialog "$project/MyFlare.json"
+  shot opened
+  mv "$project/MyFlare.json" "$work/before-second-save.json"
+  chord ctrl s
+  wait_for "Project saved." 20
+  check "saved again without asking" '[ -f "$project/MyFlare.json" ]'
+  check "the opened project saves the same parameters" 'cmp -s "$work/first.json" "$project/MyFlare.json"'
+  stop
+}
+
 mkdir -p "$work"
 case $mode in
   failed) run_failed ;;
   starts) run_starts ;;
+  menus) run_menus ;;
   *) echo "unknown mode $mode" >&2; exit 2 ;;
 esac
 echo "$failures failed checks"
