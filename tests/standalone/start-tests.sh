@@ -215,9 +215,24 @@ run_menus() {
   # Off the preview, whose magnifier follows the pointer.
   xdotool mousemove $((wx + 4)) $((wy + 715))
 
+  # "Undo" is greyed at start: the Edit menu, for the screenshot.
+  xdotool mousemove $((wx + 89)) "$bar_y" click 1
+  sleep 1
+  shot edit-menu
+  xdotool key Escape
+  sleep 1
   chord ctrl g
   check "Ctrl+G" 'said "(Test) Test message"'
   chord ctrl+shift a
+  # The flare from an image file, through the override box of the Flare
+  # Generation panel (its thumbnail is the third).
+  xdotool mousemove $((wx + 90)) $((wy + 252)) click 1
+  sleep 2
+  xdotool mousemove $((wx + 512)) $((wy + 81)) click 1
+  answer_dialog "$root/resources/textures/custom/standardFlaremap.jpg"
+  xdotool mousemove $((wx + 4)) $((wy + 715))
+  sleep 1
+  shot flare-override
   chord ctrl s
   check "Ctrl+S" 'said "(Save) Save shortcut pressed"'
   answer_dialog "$project/MyFlare"
@@ -227,6 +242,9 @@ run_menus() {
   check "4-space indent" '[ "$(sed -n 2p "$project/MyFlare.json" | cut -c1-5)" = "    \"" ]'
   check "asset type" 'grep -qF "\"Asset Type\": \"Project\"" "$project/MyFlare.json"'
   check "version" 'grep -qF "\"Version\": \"Alpha\"" "$project/MyFlare.json"'
+  check "the replaced flare written beside it" '[ -f "$project/MyFlare_customFlare.png" ]'
+  check "its name recorded" \
+    'grep -A5 -F "\"Override Flare Name\"" "$project/MyFlare.json" | grep -qF "\"string\": \"MyFlare_customFlare.png\""'
   check "keys sorted" \
     'grep -E "^    \"" "$project/MyFlare.json" | sed -E "s/^    \"([^\"]*)\".*/\\1/" | LC_ALL=C sort -c'
   shot saved
@@ -253,6 +271,8 @@ run_menus() {
   wait_for "Project saved." 20
   check "saved again without asking" '[ -f "$project/MyFlare.json" ]'
   check "the opened project saves the same parameters" 'cmp -s "$work/first.json" "$project/MyFlare.json"'
+  check "its override image loaded" '! said "Failed to load"'
+  check "and counts as replaced" '[ "$project/MyFlare_customFlare.png" -nt "$work/first.json" ]'
   stop
 }
 
