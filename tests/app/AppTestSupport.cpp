@@ -3,6 +3,7 @@
 #include "core/Messages.h"
 #include "interface/InterfaceStyle.h"
 #include "interface/InterfaceWindow.h"
+#include "parameters/ParameterManagers.h"
 #include "pipeline/EngineBringUp.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,16 @@ std::vector<Sent> messagesTitled(size_t first, const std::string& title)
             sent.push_back(std::move(s));
     }
     return sent;
+}
+
+void clearOverrideNames()
+{
+    PipelineParameterManager& project = *pipelineParameterManager;
+    for (const auto& name : {project.overrideBackgroundTextureName, project.camera->overrideLensTextureName,
+             project.flareGeneration->overrideFlareName, project.flaremap->overrideFlaremapName,
+             project.lensDirt->generator->overrideLensDirtName,
+             project.lensDirt->defocus->overrideLensDirtDefocusName})
+        name->setValueUnrecorded("");
 }
 
 void pushQuitEvent()

@@ -29,6 +29,10 @@ std::vector<Sent> messagesSince(size_t first);
 // Those of them with the title.
 std::vector<Sent> messagesTitled(size_t first, const std::string& title);
 
+// Empties the six override-name parameters, without records: saving a
+// project names the textures other tests replaced.
+void clearOverrideNames();
+
 // Queues the window's quit event, as its close button does.
 void pushQuitEvent();
 

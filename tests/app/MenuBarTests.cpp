@@ -60,6 +60,7 @@ protected:
         state.developerOptions = false;
         state.observerMode = false;
         state.darkenMainWindow = false;
+        apptest::clearOverrideNames();
         undoStack.clear();
         redoStack.clear();
         lastUndoRedoChange.reset();
@@ -376,9 +377,10 @@ TEST_F(MenuBarTest, ShortcutsSendTheirLinesAndRunTheirActions)
     state.observerMode = false;
 
     const bool deflicker = pipelineParameterManager->advancedDeflicker->value;
+    const size_t changes = undoStack.size();
     ui.pressKey(SDL_SCANCODE_A, ImGuiKeyModFlags_Ctrl | ImGuiKeyModFlags_Shift, [this] { bar(); });
     EXPECT_NE(pipelineParameterManager->advancedDeflicker->value, deflicker);
-    EXPECT_EQ(undoStack.size(), 1u) << "the switch goes through the recorded setter";
+    EXPECT_EQ(undoStack.size(), changes + 1) << "the switch goes through the recorded setter";
 }
 
 class PanelPassTest : public MenuBarTest {

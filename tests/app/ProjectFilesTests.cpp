@@ -44,6 +44,12 @@ protected:
         InputTextures& inputs = getInputTextures();
         savedTextures = {inputs.background, inputs.lens, inputs.flare, inputs.flaremap, inputs.lensDirt,
             inputs.lensDirtDefocus};
+        // Textures other tests replaced count as defaults here; those made
+        // from now on count as replaced.
+        savedCreationTime = inputs.creationTime;
+        inputs.creationTime = ui.now();
+        ui.advance(1.0);
+        apptest::clearOverrideNames();
         undoStack.clear();
         redoStack.clear();
         clearMessages();
@@ -64,6 +70,8 @@ protected:
         inputs.flaremap = savedTextures[3];
         inputs.lensDirt = savedTextures[4];
         inputs.lensDirtDefocus = savedTextures[5];
+        inputs.creationTime = savedCreationTime;
+        apptest::clearOverrideNames();
         undoStack.clear();
         redoStack.clear();
         setHighestMessageLevel(Info);
@@ -97,6 +105,7 @@ protected:
     fs::path savedDirectory;
     std::string savedName;
     std::array<std::shared_ptr<TextureVK>, 6> savedTextures;
+    int64_t savedCreationTime = 0;
 };
 
 TEST_F(ProjectFilesTest, SaveWithoutAFolderAsksFirstAndACancelSavesNothing)
