@@ -1,7 +1,4 @@
 // Panels whose windows are not drawn yet. Each line goes when its panel is built.
 #include "app/Panels.h"
 
-void drawGhostPresetsPanel() {}
-void drawSaveGhostPresetPanel() {}
-void drawSaveGhostGroupPresetPanel() {}
 void drawSearchPanel() {}

@@ -4,9 +4,11 @@
 #include "core/Messages.h"
 #include "core/Paths.h"
 #include "gpu/TextureVK.h"
+#include "interface/GhostsOverview.h"
 #include "interface/ImGuiLayer.h"
 #include "interface/InterfaceElements.h"
 #include "interface/ParameterWidget.h"
+#include "interface/SelectedGhostSettings.h"
 #include "interface/StyledDrawing.h"
 #include "interface/TextureBoxes.h"
 #include "interface/TextureView.h"
@@ -295,8 +297,11 @@ void drawGhostsSettings()
     ImGui::Spacing();
     if (!ImGui::BeginTabBar("GhostsTabBar"))
         return;
-    if (ImGui::BeginTabItem("Overview"))
+    if (ImGui::BeginTabItem("Overview")) {
+        drawGhostsOverview();
+        drawSelectedGhostSettings();
         ImGui::EndTabItem();
+    }
     if (ImGui::BeginTabItem("Texture")) {
         drawGroupAndOutput(ghosts->texture, getStageOutputTextures().ghostKernel, 0);
         ImGui::EndTabItem();

@@ -74,6 +74,14 @@ bool beginStyledTooltip()
     return withStyledBorder([] { return ImGui::StyledBeginTooltip(); });
 }
 
+void styledItemTooltip(const char* text)
+{
+    if (beginStyledItemTooltip()) {
+        ImGui::TextUnformatted(text);
+        ImGui::EndTooltip();
+    }
+}
+
 void grayText(std::string text)
 {
     ImGui::PushStyleColor(ImGuiCol_Text, grayTextColour);

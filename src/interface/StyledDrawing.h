@@ -34,6 +34,8 @@ bool beginStyledWindow(const char* name, bool* open, ImGuiWindowFlags flags);
 bool beginStyledItemTooltip();
 bool beginStyledPopupContextItem(const char* id);
 bool beginStyledTooltip();
+// beginStyledItemTooltip with text as its only line, ended here.
+void styledItemTooltip(const char* text);
 
 void grayText(std::string text);
 bool coloredButton(std::string label, Color colour, ImVec2 size);
