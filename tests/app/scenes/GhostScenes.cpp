@@ -87,7 +87,10 @@ const scenes::Registration ghosts{{
                             stage.input().mouseMove(from + (to - from) * std::min(f, 1.0f));
                         }
                     },
-                    [] { return ImGui::GetDragDropPayload() != nullptr; }},
+                    [] {
+                        return ImGui::GetDragDropPayload() != nullptr
+                            && uitest::windowDrawnLastFrame("GhostDragDrop") != nullptr;
+                    }},
                 {"dropped",
                     [] {},
                     [](scenes::Stage& stage, int frameInStep) {
