@@ -2,6 +2,7 @@
 
 #include "app/FileDropOverlay.h"
 #include "app/MenuBar.h"
+#include "app/InterfaceTour.h"
 #include "core/AppState.h"
 #include "core/Color.h"
 #include "gpu/TextureVK.h"
@@ -112,6 +113,7 @@ void drawThumbnail(int stage, float width, bool labelled, bool nameTooltip, ImVe
 void drawProgressBar()
 {
     const ImGuiStyle& style = ImGui::GetStyle();
+    registerTourElement(GuiElementRenderingBar, ImGui::GetCursorScreenPos(), ImGui::GetContentRegionAvail());
     ImGui::BeginChild("Progress Bar", ImGui::GetContentRegionAvail(), true, fixedChildFlags);
     moveCursor(0.0f, -style.ItemSpacing.y);
     moveCursor(0.0f, 0.5f * (ImGui::GetContentRegionAvail().y - ImGui::CalcTextSize("Render").y));
@@ -173,6 +175,7 @@ PreviewLayout previewLayout(float availableWidth, float availableHeight)
 void drawMainWindow()
 {
     getAppState().darkenMainWindow = false;
+    clearTourElements();
     centerNextWindow(1.0f, false);
     ImGui::StyledBegin("Main Window", nullptr, mainWindowFlags);
     drawMenuBar();
@@ -188,6 +191,7 @@ void drawMainWindow()
     if (getAppState().darkenMainWindow)
         drawDarkening();
     drawFileDropOverlay();
+    updateTour();
     ImGui::End();
 }
 
@@ -232,6 +236,8 @@ void drawOverviewRow()
     const OverviewRowLayout layout = overviewRowLayout(availableHeight);
     const float labelHeight = 2.0f * style.FramePadding.y + ImGui::CalcTextSize("Test").y;
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 0.0f);
+    registerTourElement(GuiElementPipelineOverview, ImGui::GetCursorScreenPos(),
+        ImVec2(4.0f * style.ItemSpacing.x + layout.thumbnailWidth, availableHeight));
     ImGui::BeginChild("Glimmerdrome Overview",
         ImVec2(4.0f * style.ItemSpacing.x + layout.thumbnailWidth, availableHeight), true, fixedChildFlags);
     for (int stage = StageBackground; stage <= StageComposite; ++stage)
@@ -259,8 +265,9 @@ void drawOverviewColumn()
 void drawSettingsPanel(float heightReduction, float extraWidth)
 {
     const ImVec2 available = ImGui::GetContentRegionAvail();
-    ImGui::BeginChild("Settings", ImVec2(available.x + extraWidth, available.y - heightReduction), true,
-        ImGuiWindowFlags_NoScrollbar);
+    const ImVec2 size(available.x + extraWidth, available.y - heightReduction);
+    registerTourElement(GuiElementStageSettings, ImGui::GetCursorScreenPos(), size);
+    ImGui::BeginChild("Settings", size, true, ImGuiWindowFlags_NoScrollbar);
     ImGui::SetScrollX(0.0f);
     const int stage = guiParameterManager->selectedStage->value;
     if (isExecuted(stage)) {
@@ -291,6 +298,7 @@ void drawSettingsPanel(float heightReduction, float extraWidth)
 void drawPreviewPanel()
 {
     const PreviewLayout layout = previewLayout(ImGui::GetContentRegionAvail().x, ImGui::GetContentRegionAvail().y);
+    registerTourElement(GuiElementOutputWindow, ImGui::GetCursorScreenPos(), ImVec2(layout.width, layout.height));
     ImGui::BeginChild("Preview", ImVec2(0.0f, layout.height), true, ImGuiWindowFlags_NoScrollbar);
     drawParameter(pipelineParameterManager->outputSelection, true, 0);
     displayTexture(outputSelectionToTexture(pipelineParameterManager->outputSelection->value).get(), 0.0f,
@@ -304,6 +312,7 @@ void drawFavoriteParameters(bool leaveRoomForProgressBar)
     ImVec2 size = ImGui::GetContentRegionAvail();
     if (leaveRoomForProgressBar)
         size.y -= ImGui::GetFrameHeight() + 2.0f * style.ItemSpacing.y;
+    registerTourElement(GuiElementFavoriteParameters, ImGui::GetCursorScreenPos(), size);
     ImGui::BeginChild("Favorite Parameters", size, true, ImGuiWindowFlags_NoScrollbar);
     const Color favorite = guiParameterManager->favoriteColor->value;
     ImGui::PushStyleColor(ImGuiCol_SeparatorHovered, toImVec4(favorite.lightShade()));
