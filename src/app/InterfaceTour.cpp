@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 
 namespace {
@@ -127,7 +128,11 @@ const std::unordered_map<int, TourInfoPlacement> tourInfoPlacement = {
 
 TourState& getTourState()
 {
-    static TourState state{.stepTime = currentTimeTicks()};
+    static TourState state = [] {
+        TourState loaded;
+        loaded.stepTime = currentTimeTicks();
+        return loaded;
+    }();
     return state;
 }
 
