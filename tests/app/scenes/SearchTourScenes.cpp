@@ -5,6 +5,7 @@
 #include "app/InterfaceTour.h"
 #include "app/ParameterSearch.h"
 #include "core/AppState.h"
+#include "core/Messages.h"
 #include "core/Time.h"
 #include "parameters/ParameterManagers.h"
 
@@ -62,11 +63,22 @@ const scenes::Registration searchTour{{
                     "the search results are shown");
                 stage.screenshot("search");
             } else {
+                // A step whose element the window does not register shows
+                // nothing and waits (the menu bar's elements come with it).
                 const std::string box = "TourInfo##" + std::to_string(step);
-                stage.check(uitest::windowDrawnLastFrame(box.c_str()) != nullptr, "the info box of step "
-                    + std::to_string(step) + " is shown");
+                const bool registered = getTourState().elementRects.count(step) > 0;
+                stage.check((uitest::windowDrawnLastFrame(box.c_str()) != nullptr) == registered,
+                    "the info box of step " + std::to_string(step) + (registered ? " is shown" : " is left out"));
                 stage.screenshot("tour-step-" + std::to_string(step));
             }
+        },
+    .verify =
+        [](scenes::Stage& stage, const std::filesystem::path&) {
+            // Two messages at most for each step that found no element.
+            int reported = 0;
+            for (const auto& message : getMessages())
+                reported += message->getTitle() == "Tour" ? 1 : 0;
+            stage.check(reported <= 4, "a missing element is reported once, not in every frame");
         },
 }};
 
