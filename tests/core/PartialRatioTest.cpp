@@ -4,50 +4,14 @@
 
 #include "core/PartialRatio.h"
 
+#include "support/PlainPartialRatio.h"
+
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <random>
 #include <string>
-#include <vector>
 
 namespace {
-
-size_t referenceLcs(const std::string& a, const std::string& b)
-{
-    std::vector<std::vector<size_t>> table(a.size() + 1, std::vector<size_t>(b.size() + 1, 0));
-    for (size_t i = 1; i <= a.size(); ++i)
-        for (size_t j = 1; j <= b.size(); ++j)
-            table[i][j] = a[i - 1] == b[j - 1] ? table[i - 1][j - 1] + 1 : std::max(table[i - 1][j], table[i][j - 1]);
-    return table[a.size()][b.size()];
-}
-
-// Every window, whole and hanging over either end, scored from scratch.
-double referenceRatio(std::string a, std::string b)
-{
-    if (a.empty() || b.empty())
-        return a.size() == b.size() ? 100.0 : 0.0;
-    const auto oneWay = [](const std::string& s, const std::string& t) {
-        const size_t m = s.size();
-        std::vector<std::string> windows;
-        for (size_t start = 0; start + m <= t.size(); ++start)
-            windows.push_back(t.substr(start, m));
-        for (size_t length = 1; length < m; ++length) {
-            windows.push_back(t.substr(0, length));
-            windows.push_back(t.substr(t.size() - length));
-        }
-        double best = 0.0;
-        for (const std::string& window : windows)
-            best = std::max(best, 200.0 * static_cast<double>(referenceLcs(s, window)) / static_cast<double>(m + window.size()));
-        return best;
-    };
-    if (a.size() > b.size())
-        std::swap(a, b);
-    double best = oneWay(a, b);
-    if (a.size() == b.size())
-        best = std::max(best, oneWay(b, a));
-    return best;
-}
 
 TEST(PartialRatio, KnownValues)
 {
@@ -100,7 +64,7 @@ TEST(PartialRatio, MatchesTheReferenceOnRandomTexts)
         };
         const std::string a = text(round < 300 ? 20 : 150);
         const std::string b = text(round < 300 ? 40 : 200);
-        const double expected = referenceRatio(a, b);
+        const double expected = plainPartialRatio(a, b);
         ASSERT_NEAR(partialRatio(a, b), expected, 1e-9) << "'" << a << "' / '" << b << "'";
         const double cutoff = static_cast<double>(random() % 100);
         ASSERT_NEAR(partialRatio(a, b, cutoff), expected >= cutoff ? expected : 0.0, 1e-9)

@@ -5,6 +5,8 @@
 #include "core/PartialRatio.h"
 #include "parameters/ParameterManagers.h"
 
+#include "support/PlainPartialRatio.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,45 +16,6 @@
 #include <vector>
 
 namespace {
-
-// The same windows scored with a full table per window.
-double plainRatio(std::string a, std::string b)
-{
-    if (a.empty() || b.empty())
-        return a.size() == b.size() ? 100.0 : 0.0;
-    const auto lcs = [](const std::string& s, const std::string& t) {
-        std::vector<size_t> row(t.size() + 1, 0);
-        for (size_t i = 1; i <= s.size(); ++i) {
-            size_t diagonal = 0;
-            for (size_t j = 1; j <= t.size(); ++j) {
-                const size_t above = row[j];
-                row[j] = s[i - 1] == t[j - 1] ? diagonal + 1 : std::max(row[j], row[j - 1]);
-                diagonal = above;
-            }
-        }
-        return row[t.size()];
-    };
-    const auto oneWay = [&](const std::string& s, const std::string& t) {
-        const size_t m = s.size();
-        double best = 0.0;
-        const auto score = [&](const std::string& w) {
-            best = std::max(best, 200.0 * static_cast<double>(lcs(s, w)) / static_cast<double>(m + w.size()));
-        };
-        for (size_t start = 0; start + m <= t.size(); ++start)
-            score(t.substr(start, m));
-        for (size_t length = 1; length < m; ++length) {
-            score(t.substr(0, length));
-            score(t.substr(t.size() - length));
-        }
-        return best;
-    };
-    if (a.size() > b.size())
-        std::swap(a, b);
-    double best = oneWay(a, b);
-    if (a.size() == b.size())
-        best = std::max(best, oneWay(b, a));
-    return best;
-}
 
 using Scorer = double (*)(const std::string&, const std::string&);
 
@@ -93,7 +56,7 @@ double fast(const std::string& a, const std::string& b)
 }
 double plain(const std::string& a, const std::string& b)
 {
-    return plainRatio(a, b);
+    return plainPartialRatio(a, b);
 }
 
 // Microseconds per frame, the median of several runs.
