@@ -1,5 +1,6 @@
 #include "app/MenuBar.h"
 
+#include "app/InterfaceTour.h"
 #include "app/ProjectFiles.h"
 #include "core/AppState.h"
 #include "core/Color.h"
@@ -135,6 +136,7 @@ void drawPreferencesIcon()
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + available - frameHeight + ImGui::GetStyle().ItemSpacing.x);
     if (iconButton(getInterfaceElements().preferencesIcon, "", IconButtonPlain))
         getAppState().openPanels[PanelPreferences] = true;
+    registerTourElement(GuiElementPreferences, ImGui::GetItemRectMin(), ImVec2(frameHeight, frameHeight));
     hoveredTooltip("Preferences");
 }
 
@@ -154,24 +156,30 @@ void drawMenuBar()
     AppState& state = getAppState();
     ImGui::PushStyleColor(ImGuiCol_Border, styledBorderColour);
     if (ImGui::BeginMenuBar()) {
+        const ImVec2 start = ImGui::GetCursorScreenPos();
         drawMenus();
 
         const int level = getHighestMessageLevel();
         if (iconButton(statusIcon(level), "", IconButtonPlain))
             state.openPanels[PanelMessages] = true;
         hoveredTooltip(statusTooltip(level));
+        registerTourElement(GuiElementMenuBar, start,
+            ImVec2(ImGui::GetCursorScreenPos().x - start.x, ImGui::GetFrameHeight()));
 
         if (ImGui::StyledButton("Ghost Presets")) {
             state.openPanels[PanelGhostPresets] = true;
             state.renderRequested = true;
         }
+        registerTourElement(GuiElementGhostPresets, ImGui::GetItemRectMin(), ImGui::GetItemRectSize());
         if (ImGui::StyledButton("Feedback")) {
             state.feedbackSent = false;
             state.openPanels[PanelFeedback] = true;
         }
+        registerTourElement(GuiElementFeedback, ImGui::GetItemRectMin(), ImGui::GetItemRectSize());
         itemTooltip("Did you encounter a problem? Do you have a suggestion? Let us know!");
 
-        iconButton(getInterfaceElements().tourIcon, "", IconButtonPlain);
+        if (iconButton(getInterfaceElements().tourIcon, "", IconButtonPlain))
+            startTour();
         hoveredTooltip("Take a tour through the interface and get to know the program");
         if (iconButton(getInterfaceElements().magnifierOnIcon, "", IconButtonPlain))
             state.openPanels[PanelSearchParameters] = true;
