@@ -321,9 +321,15 @@ void drawFavoriteParameters(bool leaveRoomForProgressBar)
     ImGui::PopStyleColor(2);
     if (!favoriteParameters.empty()) {
         ImGui::PushID("Favorite Parameters");
-        // A favourite toggle drawn here shortens the list while it is walked.
-        for (std::size_t i = 0; i < favoriteParameters.size(); ++i)
-            drawFavoriteVisitor(favoriteParameters[i]);
+        // A favourite toggle drawn here takes its own entry out of the list
+        // while it is walked: the next entry then stands where it stood, and
+        // stepping on would leave it out of this frame.
+        for (std::size_t i = 0; i < favoriteParameters.size();) {
+            const ParameterVariant entry = favoriteParameters[i];
+            drawFavoriteVisitor(entry);
+            if (i < favoriteParameters.size() && favoriteParameters[i] == entry)
+                ++i;
+        }
         ImGui::PopID();
     } else {
         grayText("No favorite parameters.");

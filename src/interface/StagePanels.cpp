@@ -80,10 +80,36 @@ void drawStageOutput(const std::shared_ptr<TextureVK>& texture, int flags)
     displayTexture(texture.get(), 0.0f, flags);
 }
 
+// Dear ImGui gives a control 65 % of the panel and its label what is left,
+// which cuts the longer names in a narrow settings column. The controls of a
+// stage give up width, down to half of the panel, until the longest label
+// beside them fits; switches carry their label after a small toggle and need
+// no room.
+float stageItemWidth(const ParameterManager& group)
+{
+    float longest = 0.0f;
+    for (const ParameterVariant& parameter : group.collectParameters()) {
+        if (std::holds_alternative<ParameterPtr<bool>>(parameter)
+            || (getParameterFlags(parameter) & (ParameterFlags::Hidden | ParameterFlags::Internal)))
+            continue;
+        longest = std::max(longest, ImGui::CalcTextSize(getParameterName(parameter).c_str()).x);
+    }
+    const float available = ImGui::GetContentRegionAvail().x;
+    const float besideLongest = available - ImGui::GetStyle().ItemInnerSpacing.x - longest;
+    return std::floor(std::max(std::min(ImGui::CalcItemWidth(), besideLongest), 0.5f * available));
+}
+
+void drawStageGroup(const std::shared_ptr<ParameterManager>& group)
+{
+    ImGui::PushItemWidth(stageItemWidth(*group));
+    drawParameterGroup(group, false);
+    ImGui::PopItemWidth();
+}
+
 bool drawGroupAndOutput(const std::shared_ptr<ParameterManager>& group, const std::shared_ptr<TextureVK>& output,
     int flags)
 {
-    drawParameterGroup(group, false);
+    drawStageGroup(group);
     ImGui::Spacing();
     return displayTexture(output.get(), 0.0f, flags);
 }
@@ -291,7 +317,7 @@ void drawLensDirtSettings()
 void drawGhostsSettings()
 {
     const auto& ghosts = pipelineParameterManager->ghosts;
-    drawParameterGroup(ghosts, false);
+    drawStageGroup(ghosts);
     if (!ghosts->generateGhosts->value)
         return;
     ImGui::Spacing();

@@ -23,6 +23,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -209,6 +210,39 @@ TEST_F(FileDropOverlayTest, FilesDroppedOnTheWindowLandOnTheBoxUnderThePointer)
     EXPECT_EQ(undoStack.size(), 1u);
     EXPECT_TRUE(getAppState().renderRequested);
     EXPECT_FALSE(shown()) << "an applied drop closes the overlay at once";
+}
+
+// A Radiance file keeps what 8 bits cannot hold: the flare becomes a float
+// texture with the file's values above 1.
+TEST_F(FileDropOverlayTest, HdrFileDroppedOnTheFlareIsAFloatTexture)
+{
+    // 4 x 2 flat (unpacked) RGBE pixels: mantissas 128, 64, 32 with exponent
+    // 131 are 4, 2 and 1.
+    const fs::path hdr = root / "bright.hdr";
+    {
+        std::ofstream file(hdr, std::ios::binary);
+        file << "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 4\n";
+        for (int pixel = 0; pixel < 8; ++pixel)
+            file << static_cast<char>(128) << static_cast<char>(64) << static_cast<char>(32) << static_cast<char>(131);
+    }
+    const auto overrideFlare = pipelineParameterManager->flareGeneration->overrideFlare;
+    ScopedParameter<bool> off(overrideFlare, false);
+    enter({hdr});
+    dropOn("Flare");
+
+    const std::shared_ptr<TextureVK>& flare = getInputTextures().flare;
+    ASSERT_EQ(flare->getWidth(), 4u);
+    ASSERT_EQ(flare->getHeight(), 2u);
+    EXPECT_TRUE(flare->getFormat() == VK_FORMAT_R32G32B32A32_SFLOAT
+        || flare->getFormat() == VK_FORMAT_R16G16B16A16_SFLOAT) << flare->getFormat();
+    EXPECT_TRUE(overrideFlare->value);
+    std::vector<float> values(flare->getNumberOfValues());
+    ASSERT_TRUE(flare->getData32Bit(values.data(), values.size(), 1.0f, true));
+    for (std::size_t pixel = 0; pixel < 8; ++pixel) {
+        EXPECT_NEAR(values[4 * pixel], 4.0f, 0.02f) << pixel;
+        EXPECT_NEAR(values[4 * pixel + 1], 2.0f, 0.01f) << pixel;
+        EXPECT_NEAR(values[4 * pixel + 2], 1.0f, 0.01f) << pixel;
+    }
 }
 
 TEST_F(FileDropOverlayTest, BackgroundSetsTheResolutionAndAFailedFileChangesNothing)

@@ -14,6 +14,7 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -181,6 +182,124 @@ TEST_F(MainWindowTest, FavouritesListTheMarkedParametersOrSayThereAreNone)
     draw();
     EXPECT_NE(textOf("Favorite Parameters").find("Nofavoriteparameters."), std::string::npos);
     favoriteParameters = saved;
+}
+
+// In the settings column of a 1280-pixel-wide window every label of a stage
+// stands whole beside its control: the column is scrolled through and what it
+// shows is read back.
+TEST_F(MainWindowTest, LabelsOfTheSelectedStageStandWholeInTheSettingsColumn)
+{
+    ScopedParameter<bool> vertical(gui().verticalMode, false);
+    ScopedParameter<bool> mask(project().flareGeneration->processing->applyFlareMask, true);
+    ScopedParameter<bool> overrideFlare(project().flareGeneration->overrideFlare, false);
+    ScopedParameter<GlimmerdromeStage> selected(gui().selectedStage, StageCamera);
+    getAppState().executedStages = {StageBackground, StageCamera, StageFlareGeneration, StageFlaremap, StageGlow,
+        StageLensDirt, StageGhosts, StageComposite};
+    struct Case {
+        GlimmerdromeStage stage;
+        std::shared_ptr<ParameterManager> group;
+    };
+    const Case cases[] = {{StageCamera, project().camera}, {StageFlareGeneration, project().flareGeneration},
+        {StageGlow, project().glow}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group->name);
+        gui().selectedStage->setValueUnrecorded(c.stage);
+        draw();
+        // The column keeps its scroll from the stage shown before.
+        ImGui::SetScrollY(uitest::childWindowDrawnLastFrame("Settings"), 0.0f);
+        draw(2);
+        std::string shown;
+        for (int page = 0; page < 20; ++page) {
+            ImGuiWindow* settings = uitest::childWindowDrawnLastFrame("Settings");
+            ASSERT_NE(settings, nullptr);
+            // Wider than the column's share of the window would be a column that fits anything.
+            ASSERT_LT(settings->Size.x, 500.0f);
+            shown += textOf("Settings");
+            if (settings->Scroll.y >= settings->ScrollMax.y)
+                break;
+            ImGui::SetScrollY(settings, settings->Scroll.y + 0.5f * settings->Size.y);
+            draw();
+        }
+        for (const ParameterVariant& parameter : c.group->collectParameters()) {
+            std::string name = getParameterName(parameter);
+            // Switches and the lens texture row carry no label beside a control.
+            if (std::holds_alternative<ParameterPtr<bool>>(parameter) || name == "Lens Texture Preset"
+                || (getParameterFlags(parameter) & (ParameterFlags::Hidden | ParameterFlags::Internal)))
+                continue;
+            name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+            EXPECT_NE(shown.find(name), std::string::npos) << name;
+        }
+    }
+    undoStack.clear();
+}
+
+// A favourite taken out of the list by its own middle click, while the list
+// is being drawn: that frame still shows every other favourite exactly once,
+// whichever place the removed one had, and the list keeps the others in order.
+TEST_F(MainWindowTest, FavouriteRemovedWhileTheListIsDrawnLeavesNoRowOutOrTwice)
+{
+    const std::vector<ParameterVariant> saved = favoriteParameters;
+    const std::vector<ParameterPtr<float>> marked = {project().flareGeneration->processing->flareGamma,
+        project().glow->glowBrightness, project().camera->aperture->apertureRotation};
+    std::vector<bool> wasFavourite;
+    for (const ParameterPtr<float>& parameter : marked)
+        wasFavourite.push_back(parameter->favorited);
+    const auto packed = [](std::string name) {
+        name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+        return name;
+    };
+    const auto times = [](const std::string& text, const std::string& word) {
+        int count = 0;
+        for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+            ++count;
+        return count;
+    };
+    const auto draw = [&] { ui.frameInWindow([] { drawFavoriteParameters(false); }); };
+
+    for (std::size_t removed = 0; removed < marked.size(); ++removed) {
+        SCOPED_TRACE("removing favourite " + std::to_string(removed));
+        favoriteParameters.clear();
+        for (const ParameterPtr<float>& parameter : marked) {
+            parameter->setFavoriteUnrecorded(false);
+            parameter->setFavoriteUnrecorded(true);
+        }
+        ASSERT_EQ(favoriteParameters.size(), marked.size());
+        draw();
+        draw();
+        const ImGuiWindow* panel = uitest::childWindowDrawnLastFrame("Favorite Parameters");
+        ASSERT_NE(panel, nullptr);
+        const ImRect label = uitest::drawnTextBounds(*panel->DrawList, packed(marked[removed]->name));
+        ASSERT_GT(label.GetWidth(), 0.0f);
+
+        ui.mouseMove(label.GetCenter());
+        draw();
+        ui.mouseDown(ImGuiMouseButton_Middle);
+        draw();
+        const std::string text = uitest::drawnText(*uitest::childWindowDrawnLastFrame("Favorite Parameters")->DrawList);
+        ui.mouseUp(ImGuiMouseButton_Middle);
+        draw();
+
+        for (const ParameterPtr<float>& parameter : marked)
+            EXPECT_EQ(times(text, packed(parameter->name)), 1) << parameter->name;
+        EXPECT_FALSE(marked[removed]->favorited);
+        std::vector<ParameterVariant> rest;
+        for (std::size_t i = 0; i < marked.size(); ++i) {
+            if (i != removed)
+                rest.emplace_back(marked[i]);
+        }
+        EXPECT_EQ(favoriteParameters, rest);
+    }
+
+    favoriteParameters.clear();
+    for (std::size_t i = 0; i < marked.size(); ++i)
+        marked[i]->setFavoriteUnrecorded(false);
+    favoriteParameters = saved;
+    for (std::size_t i = 0; i < marked.size(); ++i) {
+        // Flags only: the saved list already holds the entries.
+        if (wasFavourite[i])
+            marked[i]->favorited = true;
+    }
+    undoStack.clear();
 }
 
 TEST_F(MainWindowTest, ClickOnThePreviewCentrePlacesTheFlareThere)

@@ -17,6 +17,7 @@
 #include "parameters/Ghost.h"
 #include "parameters/GhostGroup.h"
 #include "parameters/ParameterManagers.h"
+#include "pipeline/TextureFolder.h"
 #include "pipeline/TextureRegistries.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,35 @@ TEST_F(StagePanelsTest, ValuesDecideWhichParametersAndSubGroupsShow)
         for (const std::string& name : c.hidden)
             EXPECT_FALSE(shows(text, name)) << name;
     }
+}
+
+// The lens texture row of the Camera panel takes clicks only while the lens
+// texture is not overridden; the sub-groups below it stay either way.
+TEST_F(StagePanelsTest, LensTextureRowIsDisabledWhileTheLensIsOverridden)
+{
+    auto& camera = *project.camera;
+    ASSERT_GE(getLensTextures().size(), 2u);
+    ScopedParameter<float> scale(guiParameterManager->interfaceScale, 1.0f);
+    ScopedParameter<int> preset(camera.lensTexturePreset, 0);
+    const auto draw = [&] { ui.frameInWindow([&] { drawParameterGroup(project.camera, false); }); };
+    for (const bool overridden : {true, false}) {
+        SCOPED_TRACE(overridden ? "overridden" : "not overridden");
+        ScopedParameter<bool> overrideLens(camera.overrideLensTexture, overridden);
+        camera.lensTexturePreset->setValueUnrecorded(0);
+        undoStack.clear();
+        draw();
+        draw();
+        const ImGuiWindow* row = childWindowDrawnLastFrame("TextureSelectionBox");
+        ASSERT_NE(row, nullptr);
+        const float tile = 200.0f;
+        const ImVec2 second(row->DC.CursorStartPos.x + tile + ImGui::GetStyle().ItemSpacing.x + 0.5f * tile,
+            row->DC.CursorStartPos.y + 40.0f);
+        ui.click(second, draw);
+        EXPECT_EQ(camera.lensTexturePreset->value, overridden ? 0 : 1);
+        EXPECT_EQ(undoStack.size(), overridden ? 0u : 1u);
+        EXPECT_TRUE(shows(shownText(), "Aperture Blades"));
+    }
+    undoStack.clear();
 }
 
 TEST_F(StagePanelsTest, ToneCurveHasOneHundredAndOnePointsAtTheDefaultMaximumAndNoneAtZero)
