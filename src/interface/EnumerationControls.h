@@ -24,6 +24,10 @@ bool enumDrawnAsCombo(int nameCount, int drawFlags);
 // The width of each of n buttons in a row one frame widget wide.
 float enumButtonWidth(float rowWidth, int nameCount, float spacing);
 
+// The narrowest row (item width) whose buttons each hold the longest of the
+// names with its frame padding.
+float enumRowWidthShowingNames(const std::vector<std::string>& names);
+
 // The label's text width plus the row: what the cover of a button row spans.
 float enumRowCoverWidth(const std::string& label, float rowWidth, float spacing);
 

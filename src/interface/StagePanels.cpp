@@ -5,6 +5,7 @@
 #include "core/Paths.h"
 #include "gpu/TextureVK.h"
 #include "interface/GhostsOverview.h"
+#include "interface/EnumerationControls.h"
 #include "interface/ImGuiLayer.h"
 #include "interface/InterfaceElements.h"
 #include "interface/ParameterWidget.h"
@@ -25,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <type_traits>
+#include <variant>
 
 namespace {
 
@@ -82,21 +85,36 @@ void drawStageOutput(const std::shared_ptr<TextureVK>& texture, int flags)
 
 // Dear ImGui gives a control 65 % of the panel and its label what is left,
 // which cuts the longer names in a narrow settings column. The controls of a
-// stage give up width, down to half of the panel, until the longest label
-// beside them fits; switches carry their label after a small toggle and need
-// no room.
+// stage give up width until the longest label beside them fits, but not
+// below half of the panel, nor below what its rows of enumeration buttons
+// need to show their names. Switches carry their label after a small toggle
+// and need no room.
 float stageItemWidth(const ParameterManager& group)
 {
-    float longest = 0.0f;
+    float longestLabel = 0.0f;
+    float buttonRows = 0.0f;
     for (const ParameterVariant& parameter : group.collectParameters()) {
-        if (std::holds_alternative<ParameterPtr<bool>>(parameter)
-            || (getParameterFlags(parameter) & (ParameterFlags::Hidden | ParameterFlags::Internal)))
+        if (getParameterFlags(parameter) & (ParameterFlags::Hidden | ParameterFlags::Internal))
             continue;
-        longest = std::max(longest, ImGui::CalcTextSize(getParameterName(parameter).c_str()).x);
+        std::visit(
+            [&](const auto& held) {
+                using T = std::decay_t<decltype(held->value)>;
+                if (!held || std::is_same_v<T, bool>)
+                    return;
+                longestLabel = std::max(longestLabel, ImGui::CalcTextSize(held->name.c_str()).x);
+                if constexpr (std::is_enum_v<T>) {
+                    const std::vector<std::string> names = enumerationNames(T{});
+                    if (!enumDrawnAsCombo(static_cast<int>(names.size()), 0))
+                        buttonRows = std::max(buttonRows, enumRowWidthShowingNames(names));
+                }
+            },
+            parameter);
     }
     const float available = ImGui::GetContentRegionAvail().x;
-    const float besideLongest = available - ImGui::GetStyle().ItemInnerSpacing.x - longest;
-    return std::floor(std::max(std::min(ImGui::CalcItemWidth(), besideLongest), 0.5f * available));
+    const float standard = ImGui::CalcItemWidth();
+    const float besideLongest = available - ImGui::GetStyle().ItemInnerSpacing.x - longestLabel;
+    const float narrowest = std::min(standard, std::max(buttonRows, 0.5f * available));
+    return std::floor(std::max(std::min(standard, besideLongest), narrowest));
 }
 
 void drawStageGroup(const std::shared_ptr<ParameterManager>& group)

@@ -199,8 +199,11 @@ TEST_F(MainWindowTest, LabelsOfTheSelectedStageStandWholeInTheSettingsColumn)
         GlimmerdromeStage stage;
         std::shared_ptr<ParameterManager> group;
     };
+    // Stages whose controls are all sliders and colour bars (rows of
+    // enumeration buttons keep the width their names need); the Lens Dirt
+    // panel opens on its Generator tab.
     const Case cases[] = {{StageCamera, project().camera}, {StageFlareGeneration, project().flareGeneration},
-        {StageGlow, project().glow}};
+        {StageLensDirt, project().lensDirt->generator}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.group->name);
         gui().selectedStage->setValueUnrecorded(c.stage);
