@@ -97,6 +97,8 @@ protected:
 TEST_F(InformationPanels, PreferencesResetIsUndoneOneParameterAtATimeAndNotSaved)
 {
     GuiParameterManager& gui = *guiParameterManager;
+    // Earlier tests of this process leave interface parameters changed.
+    gui.resetToDefault();
     gui.interfaceScale->setValue(1.5f);
     gui.ghostSelectionColumns->setValue(5);
     const fs::path preferences = configDirectory / "preferences.json";
