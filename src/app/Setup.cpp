@@ -4,6 +4,7 @@
 #include "app/EulaStep.h"
 #include "app/Letters.h"
 #include "app/LoadingScreen.h"
+#include "app/OperationResultWindow.h"
 #include "core/AppState.h"
 #include "core/Messages.h"
 #include "core/Paths.h"
@@ -75,6 +76,7 @@ bool runSetup(std::string rootFolder)
     if (!bringUpGraphics() || !setupImGui())
         return false;
     applyInterfaceStyle();
+    installOperationResultWindows();
     getMinimalResources();
     showHiddenWindow();
 

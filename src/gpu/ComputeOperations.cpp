@@ -5,6 +5,7 @@
 #include "gpu/DescriptorSetVK.h"
 #include "gpu/OperationBarrier.h"
 #include "gpu/OperationInstructions.h"
+#include "gpu/OperationObserver.h"
 #include "gpu/OperationRefusal.h"
 #include "gpu/PipelineVK.h"
 #include "gpu/TextureVK.h"
@@ -69,6 +70,8 @@ bool executeComputeShader(ComputeOperationInstructions& instructions)
         if (result != VK_SUCCESS)
             sendMessage(Error, title, "Failed to wait for compute queue to idle. Error code: " + vulkanResultName(result));
     }
+    if (submitted)
+        observeOperation(instructions);
     return submitted;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Execution of compute operations: one dispatch over storage images,
-// recorded into a command buffer of its own and submitted without waiting.
+// recorded into a command buffer of its own and submitted without waiting
+// (except in observer mode, gpu/OperationObserver.h).
 //
 // Compute shaders read descriptor set 0: the uniform block at binding 0,
 // the storage images from binding 1 on in the record's order, and the

@@ -9,6 +9,7 @@
 #include "gpu/MeshVK.h"
 #include "gpu/OperationBarrier.h"
 #include "gpu/OperationInstructions.h"
+#include "gpu/OperationObserver.h"
 #include "gpu/OperationRefusal.h"
 #include "gpu/PipelineVK.h"
 #include "gpu/TextureVK.h"
@@ -87,6 +88,7 @@ bool executeTextureOperation(TextureOperationInstructions& instructions)
         sendMessage(ErrorPopup, title, "Failed to submit draw command buffer. Error code: " + vulkanResultName(result));
         return false;
     }
+    observeOperation(instructions);
     return true;
 }
 

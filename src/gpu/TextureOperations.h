@@ -1,7 +1,7 @@
 #pragma once
 // Execution of texture operations: one mesh drawn into one output texture,
 // recorded into a command buffer of its own and submitted to the graphics
-// queue without waiting.
+// queue without waiting (except in observer mode, gpu/OperationObserver.h).
 //
 // Shaders of texture operations read descriptor set 0: the vertex uniform
 // block at binding 0, the fragment uniform block at binding 1 and the

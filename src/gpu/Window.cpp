@@ -5,11 +5,16 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 namespace {
 
 constexpr const char* windowTitle = "Glimmerdrome 1.1.0";
+
+// Read by operations on any thread.
+std::atomic<std::thread::id> windowThread;
 
 } // namespace
 
@@ -29,5 +34,16 @@ bool createWindow()
         return false;
     }
     SDL_SetWindowMinimumSize(app.window, minimumWindowWidth, minimumWindowHeight);
+    claimWindowThread();
     return true;
+}
+
+void claimWindowThread()
+{
+    windowThread = std::this_thread::get_id();
+}
+
+bool onWindowThread()
+{
+    return windowThread.load() == std::this_thread::get_id();
 }

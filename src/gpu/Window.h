@@ -11,3 +11,10 @@ constexpr int minimumWindowHeight = 400;
 // Creates the window once and stores it in AppState::window; false, with
 // the failure reported, when SDL cannot make it.
 bool createWindow();
+
+// The window's thread: SDL wants the window's calls and its events there, so
+// only that thread may draw and poll it. The thread that creates the window
+// owns it until another claims it (a host that opens the interface on a
+// thread of its own claims it there).
+void claimWindowThread();
+bool onWindowThread();

@@ -2,14 +2,13 @@
 
 #include "core/AppState.h"
 #include "core/Messages.h"
+#include "interface/DialogContext.h"
 #include "interface/InterfaceWindow.h"
 
 #include <SDL.h>
 #include <imgui.h>
-#include <imgui_impl_sdl.h>
 
 #include <chrono>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -19,65 +18,6 @@ FileDialogFrameObserver& frameObserver()
     static FileDialogFrameObserver observer;
     return observer;
 }
-
-// The dialog runs inside a frame of the interface: a NewFrame on the
-// interface's own context would be invalid there. It gets a context of its
-// own that shares the font atlas, its own platform back end instance, and the
-// interface's renderer, so the window layer's frame calls serve it unchanged.
-class DialogContext {
-public:
-    explicit DialogContext(SDL_Window* window)
-        : interface_(ImGui::GetCurrentContext()), savedCallback_(getAppState().frameCallback)
-    {
-        ImGuiIO& interfaceIo = ImGui::GetIO();
-        atlasLocked_ = interfaceIo.Fonts->Locked;
-        ImGuiStyle style = ImGui::GetStyle();
-        context_ = ImGui::CreateContext(interfaceIo.Fonts);
-        ImGui::SetCurrentContext(context_);
-        ImGui::GetStyle() = style;
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.LogFilename = nullptr;
-        io.FontDefault = interfaceIo.FontDefault;
-        io.FontGlobalScale = interfaceIo.FontGlobalScale;
-        io.BackendRendererName = interfaceIo.BackendRendererName;
-        io.BackendRendererUserData = interfaceIo.BackendRendererUserData;
-        io.BackendFlags |= interfaceIo.BackendFlags & ImGuiBackendFlags_RendererHasVtxOffset;
-        ImGui_ImplSDL2_InitForVulkan(window);
-        // A window move would run the interface's frame in the middle of this one.
-        getAppState().frameCallback = nullptr;
-    }
-
-    ~DialogContext()
-    {
-        ImGui_ImplSDL2_Shutdown();
-        ImGuiIO& io = ImGui::GetIO();
-        io.BackendRendererUserData = nullptr;
-        io.BackendRendererName = nullptr;
-        ImGui::DestroyContext(context_);
-        ImGui::SetCurrentContext(interface_);
-
-        ImGuiIO& interfaceIo = ImGui::GetIO();
-        interfaceIo.Fonts->Locked = atlasLocked_;
-        // Keys released while the dialog had them would stay down in the interface.
-        std::memset(interfaceIo.KeysDown, 0, sizeof interfaceIo.KeysDown);
-        SDL_Keymod mods = SDL_GetModState();
-        interfaceIo.KeyCtrl = (mods & KMOD_CTRL) != 0;
-        interfaceIo.KeyShift = (mods & KMOD_SHIFT) != 0;
-        interfaceIo.KeyAlt = (mods & KMOD_ALT) != 0;
-        interfaceIo.KeySuper = (mods & KMOD_GUI) != 0;
-        getAppState().frameCallback = savedCallback_;
-    }
-
-    DialogContext(const DialogContext&) = delete;
-    DialogContext& operator=(const DialogContext&) = delete;
-
-private:
-    ImGuiContext* interface_;
-    ImGuiContext* context_ = nullptr;
-    FrameCallback savedCallback_;
-    bool atlasLocked_ = false;
-};
 
 // Takes the pending events, but stops after a key or button: Dear ImGui reads
 // key state per frame, so a press and its release need frames of their own.

@@ -1,0 +1,49 @@
+#include "interface/DialogContext.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_sdl.h>
+
+#include <cstring>
+
+DialogContext::DialogContext(SDL_Window* window)
+    : interface_(ImGui::GetCurrentContext()), savedCallback_(getAppState().frameCallback)
+{
+    ImGuiIO& interfaceIo = ImGui::GetIO();
+    atlasLocked_ = interfaceIo.Fonts->Locked;
+    ImGuiStyle style = ImGui::GetStyle();
+    context_ = ImGui::CreateContext(interfaceIo.Fonts);
+    ImGui::SetCurrentContext(context_);
+    ImGui::GetStyle() = style;
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.FontDefault = interfaceIo.FontDefault;
+    io.FontGlobalScale = interfaceIo.FontGlobalScale;
+    io.BackendRendererName = interfaceIo.BackendRendererName;
+    io.BackendRendererUserData = interfaceIo.BackendRendererUserData;
+    io.BackendFlags |= interfaceIo.BackendFlags & ImGuiBackendFlags_RendererHasVtxOffset;
+    ImGui_ImplSDL2_InitForVulkan(window);
+    getAppState().frameCallback = nullptr;
+}
+
+DialogContext::~DialogContext()
+{
+    ImGui_ImplSDL2_Shutdown();
+    ImGuiIO& io = ImGui::GetIO();
+    io.BackendRendererUserData = nullptr;
+    io.BackendRendererName = nullptr;
+    ImGui::DestroyContext(context_);
+    ImGui::SetCurrentContext(interface_);
+
+    ImGuiIO& interfaceIo = ImGui::GetIO();
+    interfaceIo.Fonts->Locked = atlasLocked_;
+    // Keys released while the other context had them would stay down in the interface.
+    std::memset(interfaceIo.KeysDown, 0, sizeof interfaceIo.KeysDown);
+    SDL_Keymod mods = SDL_GetModState();
+    interfaceIo.KeyCtrl = (mods & KMOD_CTRL) != 0;
+    interfaceIo.KeyShift = (mods & KMOD_SHIFT) != 0;
+    interfaceIo.KeyAlt = (mods & KMOD_ALT) != 0;
+    interfaceIo.KeySuper = (mods & KMOD_GUI) != 0;
+    getAppState().frameCallback = savedCallback_;
+}
