@@ -55,7 +55,8 @@ struct AppState {
     std::string logFileName = "Untitled_Glimmerdrome_log.txt";
     std::string letterText;
     bool letterDone = false;
-    bool setupDone = false;
+    // Read by host render threads while the interface thread may be setting it.
+    std::atomic<bool> setupDone = false;
     SDL_Window* window = nullptr;
     uint32_t hideDelayMs = 0;
     FrameCallback frameCallback = nullptr;

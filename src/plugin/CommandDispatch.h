@@ -3,6 +3,8 @@
 // guard: nothing thrown by a handler reaches the host.
 
 #include "plugin/HostInterface.h"
+#include "plugin/HostControls.h"
+#include "plugin/RenderPath.h"
 
 #include <string>
 
@@ -14,14 +16,14 @@ using CommandHandler = PF_Err (*)(PF_InData* in_data, PF_OutData* out_data, PF_P
                                   PF_LayerDef* output, void* extra);
 
 // The handlers of the commands that events, parameter changes and renders
-// bring. Until they are given, these commands are answered as commands
-// without a handler are: nothing done, PF_Err_NONE.
+// bring; tests replace them. A command whose handler is null is answered as
+// commands without a handler are: nothing done, PF_Err_NONE.
 struct CommandHandlers {
-    CommandHandler userChangedParam = nullptr;
-    CommandHandler updateParamsUi = nullptr;
+    CommandHandler userChangedParam = ::userChangedParam;
+    CommandHandler updateParamsUi = ::updateParamsUi;
     CommandHandler handleEvent = nullptr;
-    CommandHandler smartPreRender = nullptr;
-    CommandHandler smartRender = nullptr;
+    CommandHandler smartPreRender = ::smartPreRender;
+    CommandHandler smartRender = ::smartRender;
 };
 CommandHandlers& commandHandlers();
 

@@ -6,6 +6,7 @@
 #include "parameters/ParameterManagers.h"
 #include "plugin/GhostGroupData.h"
 #include "plugin/HostMessage.h"
+#include "plugin/OverrideLayers.h"
 
 #include <array>
 #include <cmath>
@@ -19,35 +20,11 @@ constexpr const char* registrationTitle = "Parameter registration";
 // The text beside a checkbox: none.
 constexpr const char* noCheckboxText = "";
 
-struct OverrideLayer {
-    std::string_view parameterName;
-    std::string_view hostName;
-};
-
-// The override switches are layers in the host: the switch follows whether a
-// layer is assigned.
-constexpr std::array<OverrideLayer, 5> overrideLayers{{
-    {"Override Lens Texture", "Lens Texture Override"},
-    {"Override Flare", "Flare Texture Override"},
-    {"Override Flaremap", "Flaremap Texture Override"},
-    {"Override Lens Dirt", "Lens Dirt Generator Override"},
-    {"Override Lens Dirt Defocus", "Lens Dirt Defocus Override"},
-}};
-
 constexpr const char* flaremapPositionName = "Flaremap Position";
 constexpr PF_Fixed flaremapPositionX = 73 << 16;
 constexpr PF_Fixed flaremapPositionY = 28 << 16;
 
 int32_t sliderFlags(int pairMarker) { return (pairMarker + 1) * PF_ParamFlag_START_COLLAPSED; }
-
-// Component × 255, truncated, kept in 8 bits.
-uint8_t colorByte(float component)
-{
-    float scaled = component * 255.0f;
-    if (!std::isfinite(scaled) || std::fabs(scaled) >= 2147483648.0f)
-        return 0;
-    return static_cast<uint8_t>(static_cast<int32_t>(scaled));
-}
 
 PF_Err addCheckboxParameter(HostRegistration& registration, const std::string& name, bool value)
 {
@@ -64,7 +41,7 @@ PF_Err addColorParameter(HostRegistration& registration, const std::string& name
 {
     PF_ParamDef definition =
         hostParameterDefinition(hostParameterId(name), name, PF_Param_COLOR, PF_ParamFlag_START_COLLAPSED);
-    PF_Pixel pixel{colorByte(value.alpha), colorByte(value.red), colorByte(value.green), colorByte(value.blue)};
+    PF_Pixel pixel{hostColorByte(value.alpha), hostColorByte(value.red), hostColorByte(value.green), hostColorByte(value.blue)};
     definition.u.cd.value = pixel;
     definition.u.cd.dephault = pixel;
     registration.takeIndex(name);
@@ -125,7 +102,7 @@ PF_Err registerParameterInHost(HostRegistration& registration, const Parameter<f
 PF_Err registerParameterInHost(HostRegistration& registration, const Parameter<bool>& parameter)
 {
     for (const OverrideLayer& layer : overrideLayers) {
-        if (parameter.name == layer.parameterName)
+        if (parameter.name == layer.presenceName)
             return addLayerParameter(registration, std::string(layer.hostName));
     }
     return addCheckboxParameter(registration, parameter.name, parameter.value);
@@ -180,6 +157,14 @@ PF_Err registerInHost(const ParameterVariant& variant, HostRegistration& registr
 }
 
 } // namespace
+
+uint8_t hostColorByte(float component)
+{
+    float scaled = component * 255.0f;
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 2147483648.0f)
+        return 0;
+    return static_cast<uint8_t>(static_cast<int32_t>(scaled));
+}
 
 int HostRegistration::takeIndex(const std::string& name)
 {

@@ -23,6 +23,9 @@ struct HostRegistration {
     int takeIndex();
 };
 
+// A colour component as the host's byte: × 255, truncated, kept in 8 bits.
+uint8_t hostColorByte(float component);
+
 // The low 32 bits of the 64-bit FNV-1a hash of the name.
 int32_t hostParameterId(const std::string& name);
 

@@ -1,6 +1,8 @@
 #include "HostScript.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <iomanip>
 #include <sstream>
 
@@ -61,6 +63,33 @@ bool arbitraryRoundTrip(TestHost& host, std::ostream& out, std::string& failure)
         }
     }
     return true;
+}
+
+std::optional<PF_PixelFormat> formatNamed(const std::string& name)
+{
+    if (name == "argb")
+        return PF_PixelFormat_ARGB32;
+    if (name == "ae16")
+        return PF_PixelFormat_ARGB64;
+    if (name == "ae32")
+        return PF_PixelFormat_ARGB128;
+    return std::nullopt;
+}
+
+// A soft picture: a warm gradient with a bright spot a quarter in.
+std::shared_ptr<HostWorld> scriptPicture(PF_PixelFormat format, int width, int height, int padding)
+{
+    auto world = makeWorld(format, width, height, padding);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            float dx = (x - width * 0.25f) / std::max(width, 1);
+            float dy = (y - height * 0.3f) / std::max(height, 1);
+            float spot = std::max(0.0f, 1.0f - 8.0f * (dx * dx + dy * dy) * 4.0f);
+            writePixel(*world, x, y,
+                       {0.15f + 0.5f * x / std::max(width, 1) + spot, 0.1f + spot, 0.25f * y / std::max(height, 1) + spot,
+                        1.0f});
+        }
+    return world;
 }
 
 } // namespace
@@ -160,6 +189,94 @@ bool runHostScript(TestHost& host, std::istream& script, std::ostream& out, std:
             if (!host.restoreProject(file))
                 return fail("could not restore " + file);
             out << "project restored: " << file << "\n";
+        } else if (step == "layer") {
+            // layer <host index> <argb|ae16|ae32|none> [width height [padding bytes]]
+            int index = -1, width = 0, height = 0, padding = 0;
+            std::string control, formatText;
+            if (!(line >> control >> formatText))
+                return fail("a control and a format are needed");
+            if (control.find_first_not_of("0123456789") == std::string::npos) {
+                index = std::stoi(control);
+            } else {
+                // A control's label with '_' for its blanks.
+                std::replace(control.begin(), control.end(), '_', ' ');
+                index = host.indexOf(control);
+                if (index == 0)
+                    return fail("no control \"" + control + "\"");
+            }
+            if (formatText == "none") {
+                host.assignLayer(index, nullptr);
+                out << "layer " << index << ": none\n";
+                continue;
+            }
+            std::optional<PF_PixelFormat> format = formatNamed(formatText);
+            if (!format || !(line >> width >> height) || width <= 0 || height <= 0)
+                return fail("argb, ae16 or ae32 and a size are needed");
+            line >> padding;
+            host.assignLayer(index, scriptPicture(*format, width, height, padding));
+            out << "layer " << index << ": " << formatText << " " << width << "x" << height << ", rows of "
+                << host.layers[index]->world.rowbytes << " bytes\n";
+        } else if (step == "popup") {
+            // popup <Label_With_Underscores> <value counting from 1>
+            std::string label;
+            int value = 0;
+            if (!(line >> label >> value))
+                return fail("a control and a value are needed");
+            std::replace(label.begin(), label.end(), '_', ' ');
+            int index = host.indexOf(label);
+            if (index == 0 || host.parameters[index].def.param_type != PF_Param_POPUP)
+                return fail("no popup \"" + label + "\"");
+            host.parameters[index].def.u.pd.value = value;
+        } else if (step == "layer-size") {
+            if (!(line >> config.layerWidth >> config.layerHeight))
+                return fail("a width and a height are needed");
+        } else if (step == "render" || step == "render-threads") {
+            // render <format> <width> <height> <png>; render-threads <png prefix> <format>...
+            std::vector<RenderJob> jobs;
+            std::vector<std::string> files;
+            std::vector<std::string> formats;
+            if (step == "render") {
+                std::string formatText, file;
+                int width = 0, height = 0;
+                if (!(line >> formatText >> width >> height >> file) || !formatNamed(formatText))
+                    return fail("a format, a size and a file are needed");
+                RenderJob job;
+                job.request = {0, 0, width, height};
+                job.output = makeWorld(*formatNamed(formatText), width, height, 16);
+                jobs.push_back(job);
+                files.push_back(file);
+                formats.push_back(formatText);
+            } else {
+                std::string prefix, formatText;
+                line >> prefix;
+                while (line >> formatText) {
+                    if (!formatNamed(formatText))
+                        return fail("argb, ae16 or ae32 expected");
+                    RenderJob job;
+                    job.request = {0, 0, config.layerWidth, config.layerHeight};
+                    job.output = makeWorld(*formatNamed(formatText), config.layerWidth, config.layerHeight, 8);
+                    jobs.push_back(job);
+                    files.push_back(prefix + "-" + std::to_string(jobs.size()) + "-" + formatText + ".png");
+                    formats.push_back(formatText);
+                }
+            }
+            if (jobs.size() == 1)
+                host.renderFrame(jobs[0]);
+            else
+                host.renderConcurrently(jobs);
+            for (size_t i = 0; i < jobs.size(); ++i) {
+                const RenderJob& job = jobs[i];
+                out << "render " << formats[i] << " " << job.output->world.width << "x" << job.output->world.height
+                    << ": pre-render " << job.preRender << ", render " << job.render;
+                if (job.out.return_msg[0])
+                    out << ", return message \"" << job.out.return_msg << "\"";
+                out << "\n";
+                for (const std::string& entry : job.log)
+                    out << "  " << entry << "\n";
+                if (!writeWorldPng(*job.output, files[i]))
+                    return fail("could not write " + files[i]);
+                out << "  written: " << files[i] << "\n";
+            }
         } else if (step == "command") {
             PF_Cmd cmd = 0;
             if (!(line >> cmd))

@@ -9,6 +9,12 @@
 //   fail-add-param <n>             fail-register-ui
 //   register   about   global-setup   params-setup   layout
 //   arbitrary-round-trip           command <number>
+//   layer <index or Label_With_Underscores> <argb|ae16|ae32> <width> <height> [row padding]
+//   layer <index or label> none
+//   popup <Label_With_Underscores> <value from 1>
+//   layer-size <width> <height>    (the effect's layer in the in data)
+//   render <argb|ae16|ae32> <width> <height> <png>
+//   render-threads <png prefix> <format>...   (one worker thread each, at the layer size)
 //   save-project <file>            restore-project <file>
 
 #include "TestHost.h"

@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -185,13 +188,16 @@ TEST_F(SessionTest, AboutAndCommandsWithoutHandlers)
     EXPECT_EQ(about.title.rfind("After Effects (Thread ", 0), 0u);
     EXPECT_EQ(about.title.back(), ')');
 
-    // Commands whose handlers come with rendering are answered as unhandled
-    // ones until then.
-    const PF_Cmd commands[] = {2,  3,  PF_Cmd_DO_DIALOG, PF_Cmd_RENDER, PF_Cmd_USER_CHANGED_PARAM, PF_Cmd_UPDATE_PARAMS_UI,
-                               PF_Cmd_EVENT, PF_Cmd_SMART_PRE_RENDER, PF_Cmd_SMART_RENDER, 25, 1000, -1};
-    for (PF_Cmd cmd : commands) {
+    // Commands without a handler are answered with nothing done; the render
+    // commands without their records are refused, quietly.
+    const std::pair<PF_Cmd, PF_Err> commands[] = {
+        {2, PF_Err_NONE}, {3, PF_Err_NONE}, {PF_Cmd_DO_DIALOG, PF_Err_NONE}, {PF_Cmd_RENDER, PF_Err_NONE},
+        {PF_Cmd_USER_CHANGED_PARAM, PF_Err_NONE}, {PF_Cmd_EVENT, PF_Err_NONE},
+        {PF_Cmd_SMART_PRE_RENDER, PF_Err_BAD_CALLBACK_PARAM}, {PF_Cmd_SMART_RENDER, PF_Err_BAD_CALLBACK_PARAM},
+        {25, PF_Err_NONE}, {1000, PF_Err_NONE}, {-1, PF_Err_NONE}};
+    for (auto [cmd, answer] : commands) {
         size_t before = host().messages.size();
-        EXPECT_EQ(host().sendCommand(cmd), PF_Err_NONE) << cmd;
+        EXPECT_EQ(host().sendCommand(cmd), answer) << cmd;
         EXPECT_EQ(host().returnMessage(), "") << cmd;
         EXPECT_EQ(host().messages.size(), before) << cmd;
     }
@@ -688,6 +694,227 @@ TEST(SetUpFailure, AMissingFolderOrPluginPathIsReported)
     EXPECT_EQ(host->problems(), std::vector<std::string>{});
 }
 
+// ---------------------------------------------------------------------------
+// Renders through the plug-in file
+
+class RenderTest : public SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        ASSERT_EQ(session().setup, PF_Err_NONE);
+        if (host().indexOf("Info") == 0) {
+            ASSERT_EQ(host().paramsSetup(), PF_Err_NONE);
+        }
+        host().layers.clear();
+        for (size_t index = 1; index < host().parameters.size(); ++index)
+            if (host().parameters[index].def.param_type == PF_Param_LAYER)
+                host().parameters[index].def.u.ld.layer_id = 0;
+        // The engine works at the layer's size; the host asks for 256 x 144.
+        host().config.layerWidth = 512;
+        host().config.layerHeight = 288;
+        setOutputSelection(OutputCompositeChoice);
+        fs::create_directories(outputFolder());
+    }
+    static fs::path outputFolder() { return fs::path(GLIMMERDROME_TEST_OUTPUT) / "plugin-renders"; }
+
+    void setOutputSelection(int choice)
+    {
+        host().parameters.at(host().indexOf("Output Selection")).def.u.pd.value = choice;
+    }
+
+    // A warm picture with a bright corner, so that an upside-down or
+    // channel-swapped output shows.
+    static std::shared_ptr<testhost::HostWorld> pictureLayer(PF_PixelFormat format, int padding)
+    {
+        auto world = testhost::makeWorld(format, 512, 288, padding);
+        for (int y = 0; y < 288; ++y)
+            for (int x = 0; x < 512; ++x) {
+                float glow = (x < 128 && y < 72) ? 1.0f : 0.0f;
+                testhost::writePixel(*world, x, y, {0.2f + 0.6f * x / 511.0f + glow * 0.2f, 0.15f + glow * 0.8f,
+                                                    0.3f * y / 287.0f + glow * 0.7f, 1.0f});
+            }
+        return world;
+    }
+
+    static constexpr int OutputBackgroundChoice = 1;
+    static constexpr int OutputCompositeChoice = 11;
+};
+
+const char* formatName(PF_PixelFormat format)
+{
+    return format == PF_PixelFormat_ARGB128 ? "ae32" : format == PF_PixelFormat_ARGB64 ? "ae16" : "argb";
+}
+
+TEST_F(RenderTest, WorkerThreadsRenderEveryDepthWithAndWithoutOverrides)
+{
+    host().assignLayer(0, pictureLayer(PF_PixelFormat_ARGB64, 24));
+    const PF_PixelFormat formats[] = {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128};
+    for (bool overrides : {false, true}) {
+        if (overrides) {
+            // A bright smudge picture as lens dirt, 8-bit with padded rows.
+            auto dirt = testhost::makeWorld(PF_PixelFormat_ARGB32, 200, 120, 12);
+            for (int y = 0; y < 120; ++y)
+                for (int x = 0; x < 200; ++x) {
+                    float d = std::hypot(x - 100.0f, y - 60.0f) / 60.0f;
+                    float v = std::max(0.0f, 1.0f - d);
+                    testhost::writePixel(*dirt, x, y, {v, v, v, 1.0f});
+                }
+            host().assignLayer(host().indexOf("Lens Dirt Generator Override"), dirt);
+        }
+        std::vector<testhost::RenderJob> jobs(std::size(formats));
+        for (size_t i = 0; i < jobs.size(); ++i)
+            jobs[i].output = testhost::makeWorld(formats[i], 256, 144, 8 * static_cast<int>(i));
+        host().renderConcurrently(jobs);
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            const testhost::RenderJob& job = jobs[i];
+            SCOPED_TRACE(std::string(formatName(formats[i])) + (overrides ? " with overrides" : ""));
+            EXPECT_EQ(job.preRender, PF_Err_NONE);
+            EXPECT_EQ(job.render, PF_Err_NONE) << job.out.return_msg;
+            EXPECT_TRUE(job.preRenderDataDeleted);
+            EXPECT_EQ(job.checkinPixelsCalls, job.checkoutPixelsCalls);
+            fs::path png = outputFolder() / (std::string("render-") + formatName(formats[i]) +
+                                             (overrides ? "-dirt" : "") + ".png");
+            EXPECT_TRUE(testhost::writeWorldPng(*job.output, png)) << png;
+            // Every pixel written, none left as the host's garbage.
+            double sum = 0;
+            for (int y = 0; y < 144; ++y)
+                for (int x = 0; x < 256; ++x) {
+                    std::array<float, 4> p = testhost::readPixel(*job.output, x, y);
+                    for (float v : p)
+                        ASSERT_TRUE(std::isfinite(v));
+                    sum += p[0] + p[1] + p[2];
+                }
+            EXPECT_GT(sum, 0.0) << "a flare, not black";
+        }
+        // The three depths show the same picture.
+        for (int y = 0; y < 144; y += 7)
+            for (int x = 0; x < 256; x += 9) {
+                std::array<float, 4> a = testhost::readPixel(*jobs[0].output, x, y);
+                std::array<float, 4> b = testhost::readPixel(*jobs[2].output, x, y);
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_NEAR(a[c], std::clamp(b[c], 0.0f, 1.0f), 0.02f) << x << ", " << y << " channel " << c;
+            }
+    }
+}
+
+TEST_F(RenderTest, TheBackgroundComesBackAsItWentInInEveryDepth)
+{
+    setOutputSelection(OutputBackgroundChoice);
+    host().config.layerWidth = 256;
+    host().config.layerHeight = 144;
+    struct Case {
+        PF_PixelFormat format;
+        std::array<float, 4> value; // red, green, blue, alpha
+    };
+    const Case cases[] = {
+        {PF_PixelFormat_ARGB128, {2.0f, -1.0f, 0.0f, 0.5f}},
+        {PF_PixelFormat_ARGB64, {1.0f, 0.0f, 1.0f, 1.0f}},
+        {PF_PixelFormat_ARGB32, {128 / 255.0f, 1 / 255.0f, 254 / 255.0f, 1.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(formatName(c.format));
+        auto layer = testhost::makeWorld(c.format, 256, 144, 20);
+        for (int y = 0; y < 144; ++y)
+            for (int x = 0; x < 256; ++x)
+                testhost::writePixel(*layer, x, y, (x + y) % 2 ? c.value : std::array<float, 4>{0, 0, 0, 1});
+        if (c.format == PF_PixelFormat_ARGB128)
+            for (int y = 0; y < 144; ++y)
+                for (int x = 0; x < 256; ++x)
+                    if ((x + y) % 2)
+                        reinterpret_cast<PF_PixelFloat*>(layer->storage.data() +
+                                                         static_cast<size_t>(y) * layer->world.rowbytes)[x] = {
+                            c.value[3], c.value[0], c.value[1], c.value[2]};
+        host().assignLayer(0, layer);
+        testhost::RenderJob job;
+        job.output = testhost::makeWorld(c.format, 256, 144, 4);
+        host().renderFrame(job);
+        ASSERT_EQ(job.render, PF_Err_NONE) << job.out.return_msg;
+        for (int y = 0; y < 144; ++y) {
+            const uint8_t* in = layer->storage.data() + static_cast<size_t>(y) * layer->world.rowbytes;
+            const uint8_t* out = job.output->storage.data() + static_cast<size_t>(y) * job.output->world.rowbytes;
+            if (std::memcmp(in, out, 256 * testhost::pixelBytes(c.format)) != 0) {
+                for (int x = 0; x < 256; ++x) {
+                    std::array<float, 4> a = testhost::readPixel(*layer, x, y);
+                    std::array<float, 4> b = testhost::readPixel(*job.output, x, y);
+                    // Scaling samples between texels: floats and half floats
+                    // keep a trace of their neighbours, bytes round it away.
+                    for (int channel = 0; channel < 4; ++channel)
+                        ASSERT_NEAR(a[channel], b[channel], c.format == PF_PixelFormat_ARGB32 ? 0.0f : 1e-3f)
+                            << "pixel " << x << ", " << y << " channel " << channel;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(RenderTest, BadWorldsAndMissingHostServicesFailWithTheirCodes)
+{
+    host().assignLayer(0, pictureLayer(PF_PixelFormat_ARGB32, 0));
+    struct Case {
+        const char* what;
+        std::function<void(testhost::RenderJob&)> prepare;
+        PF_Err result;
+        std::string message;
+    };
+    const std::string mismatch =
+        "Cannot convert Texture to PF_LayerDef, texture and layer dimensions do not match: 1920x1080 vs 1919x1080";
+    const Case cases[] = {
+        {"a world one pixel narrower than the request",
+         [](testhost::RenderJob& job) {
+             host().assignLayer(0, testhost::makeWorld(PF_PixelFormat_ARGB32, 1920, 1080));
+             job.request = {0, 0, 1920, 1080};
+             job.output = testhost::makeWorld(PF_PixelFormat_ARGB32, 1919, 1080);
+         },
+         PF_Err_BAD_CALLBACK_PARAM, mismatch},
+        {"no world suite", [](testhost::RenderJob&) { host().config.missingSuites = {"PF World Suite"}; },
+         PF_Err_MISSING_SUITE, "World Suite 2 is not available..."},
+        {"an unknown format",
+         [](testhost::RenderJob& job) { job.output = testhost::makeWorld(PF_FourCharCode("yuv4"), 256, 144); },
+         PF_Err_BAD_PIXEL_FORMAT, "Unsupported pixel format"},
+        {"no output world", [](testhost::RenderJob& job) { job.output = nullptr; }, PF_Err_OUT_OF_MEMORY,
+         "Cannot convert Texture to PF_LayerDef, layer or layer data is null"},
+        {"no pixels from the host", [](testhost::RenderJob&) { host().config.pixelDataMissing = true; },
+         PF_Err_OUT_OF_MEMORY, "Layer to Texture: Could not get pixel data from layer"},
+        {"no memory for a handle", [](testhost::RenderJob&) { host().config.refuseHandlesFrom = 1000; },
+         PF_Err_OUT_OF_MEMORY, "Layer to Texture: Could not allocate enough memory"},
+        {"a refused pixel checkout", [](testhost::RenderJob&) { host().config.failCheckoutPixelsCall = 3; }, 7, ""},
+        {"a refused pixel check-in", [](testhost::RenderJob&) { host().config.failCheckinPixelsCall = 2; }, 7, ""},
+        {"rows shorter than the width",
+         [](testhost::RenderJob&) {
+             auto short_rows = testhost::makeWorld(PF_PixelFormat_ARGB32, 256, 144);
+             short_rows->world.rowbytes = 100;
+             host().config.layerWidth = 256;
+             host().config.layerHeight = 144;
+             host().assignLayer(0, short_rows);
+         },
+         PF_Err_BAD_CALLBACK_PARAM, "Layer to Texture: The rows of 100 bytes cannot hold the layer's width of 256 pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host().config = {};
+        host().config.layerWidth = 512;
+        host().config.layerHeight = 288;
+        host().assignLayer(0, pictureLayer(PF_PixelFormat_ARGB32, 0));
+        testhost::RenderJob job;
+        job.output = testhost::makeWorld(PF_PixelFormat_ARGB32, 256, 144);
+        c.prepare(job);
+        std::vector<uint8_t> untouched = job.output ? job.output->storage : std::vector<uint8_t>{};
+        size_t before = host().messages.size();
+        host().renderFrame(job);
+        EXPECT_EQ(job.render, c.result);
+        if (!c.message.empty()) {
+            EXPECT_EQ(host().countMessages(ErrorLevel, "", c.message, before), 1u);
+            EXPECT_EQ(std::string(job.out.return_msg), c.message);
+        }
+        if (job.output && c.result != PF_Err_NONE) {
+            EXPECT_EQ(job.output->storage, untouched) << "a failed render writes nothing";
+        }
+        EXPECT_EQ(job.pixelsOut, 0) << "what was checked out is checked in";
+    }
+    host().config = {};
+}
+
 // The test host program on the session's root with a script; its status and
 // everything it printed.
 std::pair<int, std::string> runTestHostProgram(const std::string& environment, const fs::path& script)
@@ -715,7 +942,9 @@ TEST(TestHostProgram, RunsTheReadmeSession)
              "exported symbols of", "property list: ", "as expected", "name \"Glimmerdrome (1.1.0)\"",
              "about: 0 \"Glimmerdrome 1.1.0 by Torvane Effects\"",
              "global set-up: 0, my_version 0x00088401, out_flags 0x02008400, out_flags2 0x08001400",
-             "engine set-up: done", "\"Prevent Tiling\" id 0x0FCF1CEC", "restored copy equal", "session finished"})
+             "engine set-up: done", "\"Prevent Tiling\" id 0x0FCF1CEC", "restored copy equal",
+             "render argb 256x144: pre-render 0, render 0", "render ae32 512x288: pre-render 0, render 0",
+             "checkout pixels 4", "checkin pixels 5", "written: session-dirt-2-ae16.png", "session finished"})
         EXPECT_NE(output.find(line), std::string::npos) << line;
 }
 

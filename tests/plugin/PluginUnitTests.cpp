@@ -184,7 +184,7 @@ TEST_F(InProcessHost, HandlerExceptionsAreReportedAndFailOnlyRenders)
     };
     for (const Case& c : cases) {
         // Without a handler the command is answered as unhandled ones are.
-        commandHandlers() = {};
+        commandHandlers() = {nullptr, nullptr, nullptr, nullptr, nullptr};
         EXPECT_EQ(host.sendCommand(c.cmd), PF_Err_NONE);
         EXPECT_EQ(host.returnMessage(), "");
 

@@ -1,5 +1,6 @@
 #include "TestHost.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,8 @@
 #include <iostream>
 #include <sstream>
 #include <unistd.h>
+#include <stb_image_write.h>
+#include <thread>
 
 // The host's memory blocks; the plug-in only ever sees their addresses.
 struct PF_HandleBlock {
@@ -96,11 +99,16 @@ int levelOfColor(const std::string& escape)
 struct HostCallbacks {
     static TestHost& host() { return *activeHost; }
 
-    static void log(const std::string& line) { host().log_ << "  host <- " << line << "\n"; }
+    static void log(const std::string& line)
+    {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
+        host().log_ << "  host <- " << line << "\n";
+    }
 
     // Suites
     static PF_Err acquireSuite(const char* name, int32_t version, const void** suite)
     {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
         std::string key = std::string(name ? name : "") + " " + std::to_string(version);
         *suite = nullptr;
         if (name && !host().config.missingSuites.count(name)) {
@@ -108,6 +116,10 @@ struct HostCallbacks {
                 *suite = &handleSuite;
             else if (std::strcmp(name, PF_HostWindowSuite1::name) == 0 && version == PF_HostWindowSuite1::version)
                 *suite = &windowSuite;
+            else if (std::strcmp(name, PF_WorldSuite2::name) == 0 && version == PF_WorldSuite2::version)
+                *suite = &worldSuite;
+            else if (std::strcmp(name, PF_ParamUtilsSuite3::name) == 0 && version == PF_ParamUtilsSuite3::version)
+                *suite = &paramUtilsSuite;
         }
         if (!*suite) {
             log("acquire suite \"" + key + "\": not offered");
@@ -120,6 +132,7 @@ struct HostCallbacks {
 
     static PF_Err releaseSuite(const char* name, int32_t version)
     {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
         std::string key = std::string(name ? name : "") + " " + std::to_string(version);
         log("release suite \"" + key + "\"");
         if (--host().acquiredSuites_[key] < 0)
@@ -140,6 +153,11 @@ struct HostCallbacks {
 
     static PF_Handle newHandle(uint64_t size)
     {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
+        if (host().config.refuseHandlesFrom && size >= host().config.refuseHandlesFrom) {
+            log("new handle of " + std::to_string(size) + " bytes: refused");
+            return nullptr;
+        }
         auto* handle = new PF_HandleBlock;
         handle->size = size;
         handle->data = allocateBlock(nullptr, size);
@@ -152,6 +170,7 @@ struct HostCallbacks {
 
     static void* lockHandle(PF_Handle handle)
     {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
         PF_HandleBlock* block = host().findHandle(handle);
         if (!block) {
             host().problem("lock of an unknown handle");
@@ -167,6 +186,7 @@ struct HostCallbacks {
 
     static void unlockHandle(PF_Handle handle)
     {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
         PF_HandleBlock* block = host().findHandle(handle);
         log("unlock " + handleName(handle));
         if (!block)
@@ -177,6 +197,7 @@ struct HostCallbacks {
 
     static void disposeHandle(PF_Handle handle)
     {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
         PF_HandleBlock* block = host().findHandle(handle);
         if (!block) {
             host().problem("dispose of an unknown handle");
@@ -190,6 +211,7 @@ struct HostCallbacks {
 
     static uint64_t handleSize(PF_Handle handle)
     {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
         PF_HandleBlock* block = host().findHandle(handle);
         if (!block) {
             host().problem("size of an unknown handle");
@@ -201,6 +223,7 @@ struct HostCallbacks {
 
     static PF_Err resizeHandle(uint64_t size, PF_Handle* handle)
     {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
         log("resize " + handleName(handle ? *handle : nullptr) + " to " + std::to_string(size) + " bytes");
         if (!handle)
             return host().config.hostError;
@@ -224,30 +247,35 @@ struct HostCallbacks {
     // Window services
     static PF_Err setOwner(uintptr_t owner, uintptr_t window)
     {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
         host().windowCalls.push_back("owner " + std::to_string(owner) + " of " + std::to_string(window));
         log(host().windowCalls.back());
         return PF_Err_NONE;
     }
     static PF_Err enableWindow(uintptr_t window, PF_Boolean enable)
     {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
         host().windowCalls.push_back((enable ? "enable " : "disable ") + std::to_string(window));
         log(host().windowCalls.back());
         return PF_Err_NONE;
     }
     static PF_Err setForegroundWindow(uintptr_t window)
     {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
         host().windowCalls.push_back("raise " + std::to_string(window));
         log(host().windowCalls.back());
         return PF_Err_NONE;
     }
     static PF_Err setDarkTitleBar(uintptr_t window, PF_Boolean dark)
     {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
         host().windowCalls.push_back((dark ? "dark title bar " : "light title bar ") + std::to_string(window));
         log(host().windowCalls.back());
         return PF_Err_NONE;
     }
     static PF_Err showMessageBox(const char* text, const char* caption, int32_t kind)
     {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
         host().boxes.push_back({text ? text : "", caption ? caption : "", kind});
         log("message box (" + std::string(caption ? caption : "") + "): " + (text ? text : ""));
         return PF_Err_NONE;
@@ -256,6 +284,7 @@ struct HostCallbacks {
     // Utility callbacks
     static int returnMessage(char* buffer, const char* format, ...)
     {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
         host().sprintfFormats_.push_back(format ? format : "");
         log("return message with the format \"" + std::string(format ? format : "") + "\"" +
             (host().config.failSprintf ? ": refused" : ""));
@@ -282,6 +311,7 @@ struct HostCallbacks {
 
     static PF_Err platformData(PF_ProgPtr, int32_t which, void* data)
     {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
         const HostConfig& config = host().config;
         if (which != PF_PlatData_EXE_FILE_PATH_W || !data || config.pluginPathFails) {
             log("plug-in path: refused");
@@ -300,22 +330,32 @@ struct HostCallbacks {
 
     static PF_Err pixelData8(PF_EffectWorld* world, PF_Pixel** pixels)
     {
-        *pixels = world ? static_cast<PF_Pixel*>(world->data) : nullptr;
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
+        *pixels = world && !host().config.pixelDataMissing ? static_cast<PF_Pixel*>(world->data) : nullptr;
         return PF_Err_NONE;
     }
 
     static PF_Err pixelData16(PF_EffectWorld* world, PF_Pixel16** pixels)
     {
-        *pixels = world ? static_cast<PF_Pixel16*>(world->data) : nullptr;
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
+        *pixels = world && !host().config.pixelDataMissing ? static_cast<PF_Pixel16*>(world->data) : nullptr;
         return PF_Err_NONE;
     }
 
     // Parameter callbacks
     static PF_Err checkoutParam(PF_ProgPtr, PF_ParamIndex index, int32_t, int32_t, uint32_t, PF_ParamDef* param)
     {
-        auto& parameters = host().parameters;
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
+        TestHost& h = host();
+        auto& parameters = h.parameters;
+        ++h.checkoutCalls;
+        if (h.config.failCheckoutCall == h.checkoutCalls) {
+            log("checkout parameter " + std::to_string(index) + ": refused");
+            return h.config.hostError;
+        }
         if (!param || index < 0 || index >= static_cast<int>(parameters.size()))
-            return host().config.hostError;
+            return h.config.hostError;
+        h.checkoutLog.push_back(index);
         *param = parameters[index].def;
         ++host().checkedOut_;
         log("checkout parameter " + std::to_string(index));
@@ -324,10 +364,14 @@ struct HostCallbacks {
 
     static PF_Err checkinParam(PF_ProgPtr, PF_ParamDef*)
     {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
+        TestHost& h = host();
+        ++h.checkinCalls;
         log("checkin parameter");
         if (--host().checkedOut_ < 0)
             host().problem("parameter checked in more often than out");
-        return PF_Err_NONE;
+        // A refused check-in still returns the parameter.
+        return h.config.failCheckinCall == h.checkinCalls ? h.config.hostError : PF_Err_NONE;
     }
 
     static PF_Err addParam(PF_ProgPtr, PF_ParamIndex index, const PF_ParamDef* def)
@@ -380,6 +424,107 @@ struct HostCallbacks {
         return PF_Err_NONE;
     }
 
+    // Worlds and smart rendering
+    static PF_Err pixelFormat(const PF_EffectWorld* world, PF_PixelFormat* format)
+    {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
+        const HostWorld* known = host().findWorld(world);
+        if (!known || !format)
+            return host().config.hostError;
+        *format = known->format;
+        return PF_Err_NONE;
+    }
+
+    static PF_Err checkoutLayer(PF_ProgPtr, PF_ParamIndex index, int32_t checkoutId, const PF_RenderRequest* request,
+                                int32_t, int32_t, uint32_t, PF_CheckoutResult* result)
+    {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
+        RenderJob* job = currentJob;
+        ++job->checkoutLayerCalls;
+        if (host().config.failCheckoutLayerCall == job->checkoutLayerCalls) {
+            job->log.push_back("checkout layer " + std::to_string(index) + " as " + std::to_string(checkoutId) +
+                               ": refused");
+            return host().config.hostError;
+        }
+        job->checkoutIndices[checkoutId] = index;
+        job->requests[checkoutId] = *request;
+        auto layer = host().layers.find(index);
+        PF_LRect rect{0, 0, 0, 0};
+        // The layer's part of the request: the effect's own layer as asked,
+        // an override layer whole.
+        if (layer != host().layers.end() && layer->second) {
+            const PF_LRect& asked = request->rect;
+            rect = {std::max(asked.left, 0), std::max(asked.top, 0), std::min(asked.right, layer->second->world.width),
+                    std::min(asked.bottom, layer->second->world.height)};
+        }
+        result->result_rect = rect;
+        result->max_result_rect = rect;
+        job->log.push_back("checkout layer " + std::to_string(index) + " as " + std::to_string(checkoutId));
+        return PF_Err_NONE;
+    }
+
+    static PF_Err checkoutLayerPixels(PF_ProgPtr, int32_t checkoutId, PF_EffectWorld** pixels)
+    {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
+        RenderJob* job = currentJob;
+        ++job->checkoutPixelsCalls;
+        *pixels = nullptr;
+        if (host().config.failCheckoutPixelsCall == job->checkoutPixelsCalls) {
+            job->log.push_back("checkout pixels " + std::to_string(checkoutId) + ": refused");
+            return host().config.hostError;
+        }
+        auto index = job->checkoutIndices.find(checkoutId);
+        if (index == job->checkoutIndices.end()) {
+            host().problem("pixels of a layer not checked out in the pre-render: " + std::to_string(checkoutId));
+            return host().config.hostError;
+        }
+        auto layer = host().layers.find(index->second);
+        if (layer != host().layers.end() && layer->second)
+            *pixels = &layer->second->world;
+        ++job->pixelsOut;
+        job->log.push_back("checkout pixels " + std::to_string(checkoutId));
+        return PF_Err_NONE;
+    }
+
+    static PF_Err checkinLayerPixels(PF_ProgPtr, int32_t checkoutId)
+    {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
+        RenderJob* job = currentJob;
+        ++job->checkinPixelsCalls;
+        --job->pixelsOut;
+        job->log.push_back("checkin pixels " + std::to_string(checkoutId));
+        return host().config.failCheckinPixelsCall == job->checkinPixelsCalls ? host().config.hostError
+                                                                               : PF_Err_NONE;
+    }
+
+    static PF_Err checkoutOutput(PF_ProgPtr, PF_EffectWorld** output)
+    {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
+        RenderJob* job = currentJob;
+        job->log.push_back("checkout output");
+        *output = job->output ? &job->output->world : nullptr;
+        return PF_Err_NONE;
+    }
+
+    static PF_Err updateParamUi(PF_ProgPtr, PF_ParamIndex index, const PF_ParamDef* def)
+    {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
+        TestHost& h = host();
+        h.uiUpdates.push_back({index, def ? def->ui_flags : 0});
+        if (h.config.failUpdateParamUiCall == static_cast<int>(h.uiUpdates.size()))
+            return h.config.hostError;
+        if (def && index > 0 && index < static_cast<int>(h.parameters.size()))
+            h.parameters[index].def.ui_flags = def->ui_flags;
+        return PF_Err_NONE;
+    }
+
+    static inline const PF_ParamUtilsSuite3 paramUtilsSuite{updateParamUi};
+    static inline thread_local RenderJob* currentJob = nullptr;
+    static inline const PF_WorldSuite2 worldSuite{pixelFormat};
+    static inline PF_PreRenderCallbacks preRenderCallbacks{checkoutLayer};
+    static inline PF_SmartRenderCallbacks smartRenderCallbacks{checkoutLayerPixels, checkinLayerPixels,
+                                                              checkoutOutput};
+
     static inline const PF_BasicSuite basicSuite{acquireSuite, releaseSuite};
     static inline const PF_HandleSuite2 handleSuite{newHandle,  lockHandle, unlockHandle,
                                                     disposeHandle, handleSize, resizeHandle};
@@ -419,6 +564,7 @@ void TestHost::disposeOwned(PF_Handle handle)
 
 void TestHost::problem(const std::string& text)
 {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
     problems_.push_back(text);
     log_ << "  host PROBLEM: " << text << "\n";
 }
@@ -501,10 +647,10 @@ PF_InData TestHost::inData()
     in.appl_id = config.applId;
     in.version.major = config.apiMajor;
     in.version.minor = config.apiMinor;
-    in.width = 1920;
-    in.height = 1080;
-    in.downsample_x = {1, 1};
-    in.downsample_y = {1, 1};
+    in.width = config.layerWidth;
+    in.height = config.layerHeight;
+    in.downsample_x = config.downsampleX;
+    in.downsample_y = config.downsampleY;
     in.current_time = 0;
     in.time_step = 1;
     in.time_scale = 24;
@@ -822,6 +968,171 @@ void TestHost::printLayout(std::ostream& out) const
         }
         out << "\n";
     }
+}
+
+int pixelBytes(PF_PixelFormat format)
+{
+    switch (format) {
+    case PF_PixelFormat_ARGB128: return 16;
+    case PF_PixelFormat_ARGB64: return 8;
+    default: return 4;
+    }
+}
+
+std::shared_ptr<HostWorld> makeWorld(PF_PixelFormat format, int width, int height, int paddingBytes)
+{
+    auto made = std::make_shared<HostWorld>();
+    made->format = format;
+    made->world.width = width;
+    made->world.height = height;
+    made->world.rowbytes = std::max(width, 0) * pixelBytes(format) + paddingBytes;
+    // Padding and pixels start as garbage the plug-in must not rely on.
+    made->storage.assign(static_cast<size_t>(made->world.rowbytes) * std::max(height, 0) + 1, 0xCD);
+    made->world.data = made->storage.data();
+    made->world.layer_id = 1;
+    return made;
+}
+
+std::array<float, 4> readPixel(const HostWorld& world, int x, int y)
+{
+    const uint8_t* row = world.storage.data() + static_cast<size_t>(y) * world.world.rowbytes;
+    if (world.format == PF_PixelFormat_ARGB128) {
+        const auto& p = reinterpret_cast<const PF_PixelFloat*>(row)[x];
+        return {p.red, p.green, p.blue, p.alpha};
+    }
+    if (world.format == PF_PixelFormat_ARGB64) {
+        const auto& p = reinterpret_cast<const PF_Pixel16*>(row)[x];
+        return {p.red / 32768.0f, p.green / 32768.0f, p.blue / 32768.0f, p.alpha / 32768.0f};
+    }
+    const auto& p = reinterpret_cast<const PF_Pixel*>(row)[x];
+    return {p.red / 255.0f, p.green / 255.0f, p.blue / 255.0f, p.alpha / 255.0f};
+}
+
+void writePixel(HostWorld& world, int x, int y, const std::array<float, 4>& rgba)
+{
+    uint8_t* row = world.storage.data() + static_cast<size_t>(y) * world.world.rowbytes;
+    auto scaled = [](float v, float white) {
+        return std::clamp(v, 0.0f, 1.0f) * white + 0.5f;
+    };
+    if (world.format == PF_PixelFormat_ARGB128) {
+        reinterpret_cast<PF_PixelFloat*>(row)[x] = {rgba[3], rgba[0], rgba[1], rgba[2]};
+    } else if (world.format == PF_PixelFormat_ARGB64) {
+        auto c = [&](float v) { return static_cast<uint16_t>(scaled(v, 32768.0f)); };
+        reinterpret_cast<PF_Pixel16*>(row)[x] = PF_Pixel16{c(rgba[3]), c(rgba[0]), c(rgba[1]), c(rgba[2])};
+    } else {
+        auto c = [&](float v) { return static_cast<uint8_t>(scaled(v, 255.0f)); };
+        reinterpret_cast<PF_Pixel*>(row)[x] = PF_Pixel{c(rgba[3]), c(rgba[0]), c(rgba[1]), c(rgba[2])};
+    }
+}
+
+bool writeWorldPng(const HostWorld& world, const std::filesystem::path& file)
+{
+    const int width = world.world.width;
+    const int height = world.world.height;
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::array<float, 4> p = readPixel(world, x, y);
+            for (int c = 0; c < 4; ++c)
+                rgba[(static_cast<size_t>(y) * width + x) * 4 + c] =
+                    static_cast<uint8_t>(std::clamp(c < 3 ? p[c] : 1.0f, 0.0f, 1.0f) * 255.0f + 0.5f);
+        }
+    }
+    return stbi_write_png(file.string().c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+}
+
+void TestHost::assignLayer(int index, std::shared_ptr<HostWorld> world)
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    if (index > 0 && index < static_cast<int>(parameters.size()))
+        parameters[index].def.u.ld.layer_id = world ? 1 : 0;
+    if (world)
+        layers[index] = std::move(world);
+    else
+        layers.erase(index);
+}
+
+const HostWorld* TestHost::findWorld(const PF_EffectWorld* world) const
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    for (const auto& [index, layer] : layers)
+        if (layer && &layer->world == world)
+            return layer.get();
+    for (const auto& output : outputs_)
+        if (&output->world == world)
+            return output.get();
+    return nullptr;
+}
+
+void TestHost::renderOnThisThread(RenderJob& job)
+{
+    HostCallbacks::currentJob = &job;
+    PF_InData in = inData();
+    PF_RenderRequest request{};
+    request.rect = job.request;
+    request.channel_mask = 15;
+    PF_PreRenderInput preInput{request};
+    PF_PreRenderOutput preOutput{};
+    PF_PreRenderExtra preExtra{&preInput, &preOutput, &HostCallbacks::preRenderCallbacks};
+    std::vector<PF_ParamDef*> pointers = parameterPointers();
+    std::memset(&job.out, 0, sizeof job.out);
+    job.preRender = plugin_.effectMain(PF_Cmd_SMART_PRE_RENDER, &in, &job.out, pointers.data(), nullptr, &preExtra);
+    job.resultRect = preOutput.result_rect;
+    if (job.preRender == PF_Err_NONE) {
+        PF_SmartRenderInput input{request, preOutput.pre_render_data};
+        PF_SmartRenderExtra extra{&input, &HostCallbacks::smartRenderCallbacks};
+        job.render = plugin_.effectMain(PF_Cmd_SMART_RENDER, &in, &job.out, pointers.data(), nullptr, &extra);
+    }
+    // The host hands the pre-render data back once the frame is done.
+    if (preOutput.pre_render_data) {
+        if (!preOutput.delete_pre_render_data_func)
+            problem("pre-render data without a function that deletes it");
+        else
+            preOutput.delete_pre_render_data_func(preOutput.pre_render_data);
+        job.preRenderDataDeleted = true;
+    }
+    if (job.pixelsOut != 0)
+        problem("layer pixels still checked out after the render: " + std::to_string(job.pixelsOut));
+    HostCallbacks::currentJob = nullptr;
+}
+
+void TestHost::renderFrame(RenderJob& job)
+{
+    activeHost = this;
+    if (job.output) {
+        std::lock_guard<std::recursive_mutex> guard(mutex_);
+        outputs_.push_back(job.output);
+    }
+    capture("SMART_PRE_RENDER and SMART_RENDER", [&] {
+        renderOnThisThread(job);
+        return 0;
+    });
+    log_ << "  = " << job.preRender << ", " << job.render;
+    if (job.out.return_msg[0])
+        log_ << ", return message \"" << job.out.return_msg << "\"";
+    log_ << "\n";
+}
+
+void TestHost::renderConcurrently(std::vector<RenderJob>& jobs)
+{
+    activeHost = this;
+    {
+        std::lock_guard<std::recursive_mutex> guard(mutex_);
+        for (RenderJob& job : jobs)
+            if (job.output)
+                outputs_.push_back(job.output);
+    }
+    // One capture around all threads: the engine's console is one stream.
+    capture("renders on worker threads", [&] {
+        std::vector<std::thread> threads;
+        for (RenderJob& job : jobs)
+            threads.emplace_back([&] { renderOnThisThread(job); });
+        for (std::thread& thread : threads)
+            thread.join();
+        return 0;
+    });
+    for (const RenderJob& job : jobs)
+        log_ << "  = " << job.preRender << ", " << job.render << "\n";
 }
 
 std::u16string utf16FromUtf8(const std::string& text)

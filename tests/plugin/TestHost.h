@@ -9,7 +9,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <array>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -72,6 +75,54 @@ struct HostConfig {
     bool failRegisterUi = false;
     bool failSprintf = false;
     PF_Err hostError = 7; // what a failing host call answers
+    int failCheckoutCall = 0; // the n-th checkout_param call (from 1) fails
+    // Per render, the n-th call (from 1) of the layer callbacks fails.
+    int failCheckoutLayerCall = 0;
+    int failCheckoutPixelsCall = 0;
+    int failCheckinPixelsCall = 0;
+    int failUpdateParamUiCall = 0; // the n-th PF_UpdateParamUI call (from 1) fails
+    bool pixelDataMissing = false;  // get_pixel_data8/16 give no pixels
+    uint64_t refuseHandlesFrom = 0; // new handles of at least this many bytes fail
+    int failCheckinCall = 0;  // the n-th checkin_param call (from 1) fails
+    // The effect's layer at full resolution, and the current downsampling.
+    int32_t layerWidth = 1920;
+    int32_t layerHeight = 1080;
+    PF_RationalScale downsampleX{1, 1};
+    PF_RationalScale downsampleY{1, 1};
+};
+
+// A world of pixels the host owns, in one of its three depths (or any other
+// format word), rows padded to rowbytes.
+struct HostWorld {
+    PF_PixelFormat format = 0;
+    PF_EffectWorld world{};
+    std::vector<uint8_t> storage;
+};
+std::shared_ptr<HostWorld> makeWorld(PF_PixelFormat format, int width, int height, int paddingBytes = 0);
+int pixelBytes(PF_PixelFormat format);
+// A pixel's channels as floats, white 1 (red, green, blue, alpha).
+std::array<float, 4> readPixel(const HostWorld& world, int x, int y);
+void writePixel(HostWorld& world, int x, int y, const std::array<float, 4>& rgba);
+// Straight colours over black, as 8-bit RGBA PNG; false when not written.
+bool writeWorldPng(const HostWorld& world, const std::filesystem::path& file);
+
+// One frame as the host renders it: pre-render then render, on the calling
+// thread. The host's callbacks log what the plug-in checked out and in.
+struct RenderJob {
+    PF_LRect request{0, 0, 256, 144};
+    std::shared_ptr<HostWorld> output;
+    PF_Err preRender = -1;
+    PF_Err render = -1;
+    PF_OutData out{};
+    std::vector<std::string> log;
+    std::map<int, int> checkoutIndices; // checkout id -> host index
+    std::map<int, PF_RenderRequest> requests;
+    PF_LRect resultRect{};
+    bool preRenderDataDeleted = false;
+    int checkoutLayerCalls = 0;
+    int checkoutPixelsCalls = 0;
+    int checkinPixelsCalls = 0;
+    int pixelsOut = 0; // checked out and not yet in
 };
 
 class TestHost {
@@ -121,6 +172,17 @@ public:
     // through the plug-in.
     void setArbitraryValue(int index, PF_Handle handle);
 
+    // Layers by host index: 0 the effect's own layer, then override layers.
+    // Assigning one also sets the control's leading word.
+    std::map<int, std::shared_ptr<HostWorld>> layers;
+    void assignLayer(int index, std::shared_ptr<HostWorld> world);
+    // Pre-render and render of one frame; the plug-in's output lands in
+    // job.output.
+    void renderFrame(RenderJob& job);
+    // Every job on a thread of its own, all started together.
+    void renderConcurrently(std::vector<RenderJob>& jobs);
+    const HostWorld* findWorld(const PF_EffectWorld* world) const;
+
     // Problems the host saw: unbalanced locks and suites, bad handles, a
     // return message longer than 255 bytes, handles left at the end.
     std::vector<std::string> problems() const;
@@ -148,6 +210,10 @@ public:
     std::vector<HostParameter> parameters; // by host index from 1; [0] is the input layer
     std::vector<PF_CustomUIInfo> customUi;
     int addParamCalls = 0;
+    int checkoutCalls = 0;
+    int checkinCalls = 0;
+    std::vector<std::pair<int, int32_t>> uiUpdates; // PF_UpdateParamUI: index, ui_flags
+    std::vector<int> checkoutLog; // indices of the parameters checked out, in order
     std::vector<EngineMessage> messages;
     std::vector<MessageBox> boxes;
     std::vector<std::string> windowCalls;
@@ -165,6 +231,10 @@ private:
     std::vector<PF_ParamDef*> parameterPointers();
     PF_Err arbitraryFor(int index, int32_t which, void* refcon, PF_ArbParamsExtra& extra);
 
+    void renderOnThisThread(RenderJob& job);
+
+    mutable std::recursive_mutex mutex_;
+    std::vector<std::shared_ptr<HostWorld>> outputs_; // every output world handed out
     PluginEntryPoints plugin_;
     std::filesystem::path pluginFile_;
     std::ostream& log_;

@@ -1,0 +1,414 @@
+#include "plugin/ParameterTransfer.h"
+
+#include "core/AppState.h"
+#include "core/Messages.h"
+#include "parameters/Parameter.h"
+#include "parameters/ParameterManagers.h"
+#include "parameters/ProjectResolution.h"
+#include "plugin/GhostGroupData.h"
+#include "plugin/ParameterIndexMap.h"
+#include "plugin/ParameterRegistration.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+
+namespace {
+
+constexpr const char* flaremapPositionName = "Flaremap Position";
+constexpr const char* projectResolutionName = "Project Resolution";
+constexpr double fixedOne = 65536.0;
+
+// A checked-out host parameter, checked in when it goes out of scope unless
+// handed back earlier; the check-in's result joins the pass's error word.
+class CheckedOutParameter {
+public:
+    CheckedOutParameter(ParameterTransferContext& context, int index) : context_(context)
+    {
+        std::memset(&definition_, 0, sizeof definition_);
+        if (context_.error != PF_Err_NONE)
+            return;
+        PF_InData* in = context_.in_data;
+        if (!in || !in->inter.checkout_param || !in->inter.checkin_param) {
+            context_.error = PF_Err_BAD_CALLBACK_PARAM;
+            return;
+        }
+        context_.error =
+            in->inter.checkout_param(in->effect_ref, index, in->current_time, in->time_step, in->time_scale, &definition_);
+        held_ = context_.error == PF_Err_NONE;
+    }
+    ~CheckedOutParameter() { checkIn(); }
+    CheckedOutParameter(const CheckedOutParameter&) = delete;
+    CheckedOutParameter& operator=(const CheckedOutParameter&) = delete;
+
+    // Whatever failed, what was checked out goes back; only the first
+    // failure of the pass is kept.
+    void checkIn()
+    {
+        if (!held_)
+            return;
+        held_ = false;
+        PF_Err result = context_.in_data->inter.checkin_param(context_.in_data->effect_ref, &definition_);
+        if (context_.error == PF_Err_NONE)
+            context_.error = result;
+    }
+
+    bool held() const { return held_; }
+    const PF_ParamDef& definition() const { return definition_; }
+
+private:
+    ParameterTransferContext& context_;
+    PF_ParamDef definition_;
+    bool held_ = false;
+};
+
+std::optional<int> hostIndex(const std::string& name)
+{
+    std::optional<int> index = parameterIndexMap().find(name);
+    if (index && *index <= 0)
+        return std::nullopt;
+    return index;
+}
+
+// The control of a registered name in the running command's params, or null.
+PF_ParamDef* commandControl(const ParameterTransferContext& context, const std::string& name)
+{
+    std::optional<int> index = hostIndex(name);
+    if (!index || !context.params || *index > parameterIndexMap().registeredParameterCount())
+        return nullptr;
+    return context.params[*index];
+}
+
+// A popup value outside the choices is taken as the nearest choice; each
+// value of that kind is reported once while it stays.
+int clampedChoice(const std::string& name, int hostValue, int choices)
+{
+    int clamped = std::clamp(hostValue, 1, std::max(choices, 1));
+    static std::mutex mutex;
+    static std::unordered_map<std::string, int> reported;
+    std::lock_guard lock(mutex);
+    if (clamped == hostValue) {
+        reported.erase(name);
+        return clamped;
+    }
+    auto [entry, added] = reported.try_emplace(name, hostValue);
+    if (added || entry->second != hostValue) {
+        entry->second = hostValue;
+        sendMessage(Warning, "Parameter transfer",
+                    "The host value " + std::to_string(hostValue) + " of \"" + name + "\" is outside its " +
+                        std::to_string(choices) + " choices: " + std::to_string(clamped) + " is used.");
+    }
+    return clamped;
+}
+
+// One value type's host form: the engine value a control holds, and the
+// control's value for an engine value.
+template <class T>
+struct HostForm;
+
+template <>
+struct HostForm<int> {
+    static int read(const std::string&, const PF_ParamDef& def) { return def.u.sd.value; }
+    static void write(PF_ParamDef& def, int value) { def.u.sd.value = value; }
+};
+
+template <>
+struct HostForm<float> {
+    static float read(const std::string&, const PF_ParamDef& def) { return static_cast<float>(def.u.fs_d.value); }
+    // Floats compare in the host's precision when writing.
+    static bool sameAsHost(const PF_ParamDef& def, float value) { return def.u.fs_d.value == static_cast<double>(value); }
+    static void write(PF_ParamDef& def, float value) { def.u.fs_d.value = value; }
+};
+
+template <>
+struct HostForm<bool> {
+    static bool read(const std::string&, const PF_ParamDef& def) { return def.u.bd.value != 0; }
+    static void write(PF_ParamDef& def, bool value) { def.u.bd.value = value ? 1 : 0; }
+};
+
+template <>
+struct HostForm<Color> {
+    static Color read(const std::string&, const PF_ParamDef& def)
+    {
+        const PF_Pixel& pixel = def.u.cd.value;
+        return Color(pixel.red / 255.0f, pixel.green / 255.0f, pixel.blue / 255.0f, pixel.alpha / 255.0f);
+    }
+    static void write(PF_ParamDef& def, const Color& value)
+    {
+        def.u.cd.value = {hostColorByte(value.alpha), hostColorByte(value.red), hostColorByte(value.green),
+                          hostColorByte(value.blue)};
+    }
+};
+
+template <class T>
+    requires std::is_enum_v<T>
+struct HostForm<T> {
+    static T read(const std::string& name, const PF_ParamDef& def)
+    {
+        int choices = static_cast<int>(enumerationNames(T{}).size());
+        return static_cast<T>(clampedChoice(name, def.u.pd.value, choices) - 1);
+    }
+    static void write(PF_ParamDef& def, T value) { def.u.pd.value = static_cast<int>(value) + 1; }
+};
+
+template <class T>
+bool sameAsHost(const std::string& name, const PF_ParamDef& def, const T& value)
+{
+    if constexpr (std::is_same_v<T, float>)
+        return HostForm<float>::sameAsHost(def, value);
+    else
+        return HostForm<T>::read(name, def) == value;
+}
+
+// Stores a value read from the host: no undo record, the redo stack kept.
+template <class T>
+void storeFromHost(Parameter<T>& parameter, const T& value)
+{
+    if constexpr (std::is_same_v<T, float>) {
+        // A NaN on either side always counts as a change.
+        if (value == parameter.value)
+            return;
+        parameter.value = value;
+        if (!parameter.hasFlag(ParameterFlags::NoRender))
+            getAppState().renderRequested = true;
+    } else {
+        parameter.setValueUnrecorded(value);
+    }
+}
+
+template <class T>
+PF_Err readSingle(ParameterTransferContext& context, Parameter<T>& parameter)
+{
+    std::optional<int> index = hostIndex(parameter.name);
+    if (!index)
+        return context.error;
+    CheckedOutParameter control(context, *index);
+    if (control.held())
+        storeFromHost(parameter, HostForm<T>::read(parameter.name, control.definition()));
+    return context.error;
+}
+
+PF_Err readPair(ParameterTransferContext& context, Parameter<LinkedPair<float>>& parameter)
+{
+    const std::string& name = parameter.name;
+    std::optional<int> x = hostIndex(name + " X");
+    std::optional<int> y = hostIndex(name + " Y");
+    std::optional<int> linked = hostIndex(name + " Linked");
+    if (!x || !y || !linked)
+        return context.error;
+    CheckedOutParameter xControl(context, *x);
+    CheckedOutParameter yControl(context, *y);
+    CheckedOutParameter linkedControl(context, *linked);
+    if (xControl.held() && yControl.held() && linkedControl.held()) {
+        bool connected = linkedControl.definition().u.bd.value != 0;
+        float first = static_cast<float>(xControl.definition().u.fs_d.value);
+        float second = connected ? first : static_cast<float>(yControl.definition().u.fs_d.value);
+        LinkedPair<float> value(first, second, connected);
+        if (!(value == parameter.value)) {
+            parameter.value = value;
+            if (!parameter.hasFlag(ParameterFlags::NoRender))
+                getAppState().renderRequested = true;
+        }
+    }
+    // Back in the order they were taken.
+    xControl.checkIn();
+    yControl.checkIn();
+    linkedControl.checkIn();
+    return context.error;
+}
+
+template <class T>
+PF_Err writeSingle(ParameterTransferContext& context, const Parameter<T>& parameter)
+{
+    PF_ParamDef* control = commandControl(context, parameter.name);
+    if (!control || sameAsHost(parameter.name, *control, parameter.value))
+        return context.error;
+    HostForm<T>::write(*control, parameter.value);
+    control->uu.change_flags = PF_ChangeFlag_CHANGED_VALUE;
+    return context.error;
+}
+
+PF_Err writePair(ParameterTransferContext& context, const Parameter<LinkedPair<float>>& parameter)
+{
+    const std::string& name = parameter.name;
+    PF_ParamDef* x = commandControl(context, name + " X");
+    PF_ParamDef* y = commandControl(context, name + " Y");
+    PF_ParamDef* linked = commandControl(context, name + " Linked");
+    if (!x || !y || !linked)
+        return context.error;
+    bool connected = linked->u.bd.value != 0;
+    float first = static_cast<float>(x->u.fs_d.value);
+    float second = connected ? first : static_cast<float>(y->u.fs_d.value);
+    if (LinkedPair<float>(first, second, connected) == parameter.value)
+        return context.error;
+    x->u.fs_d.value = parameter.value.first;
+    y->u.fs_d.value = parameter.value.second;
+    linked->u.bd.value = parameter.value.connected ? 1 : 0;
+    for (PF_ParamDef* control : {x, y, linked})
+        control->uu.change_flags = PF_ChangeFlag_CHANGED_VALUE;
+    return context.error;
+}
+
+// "Project Resolution" follows the layer, within the working range; a layer
+// outside it is reported once per change of its size.
+void readProjectResolution(const PF_InData& in)
+{
+    const auto& resolution = pipelineParameterManager->projectResolution;
+    LinkedPair<int> fitted = fitProjectResolution(in.width, in.height);
+    static std::mutex mutex;
+    static std::optional<std::pair<int, int>> lastReported;
+    {
+        std::lock_guard lock(mutex);
+        bool outside = fitted.first != in.width || fitted.second != in.height;
+        std::pair<int, int> size{in.width, in.height};
+        if (!outside) {
+            lastReported.reset();
+        } else if (lastReported != size) {
+            lastReported = size;
+            sendMessage(Warning, projectResolutionName,
+                        "The layer is " + std::to_string(in.width) + " x " + std::to_string(in.height) +
+                            " pixels, outside the working range of " + std::to_string(projectResolutionMinimum) +
+                            " to " + std::to_string(projectResolutionMaximum) +
+                            " pixels a side: the resolution is set to " + std::to_string(fitted.first) + " x " +
+                            std::to_string(fitted.second) + ".");
+        }
+    }
+    resolution->setValueUnrecorded(fitted);
+}
+
+void readFlaremapPosition(ParameterTransferContext& context)
+{
+    std::optional<int> index = hostIndex(flaremapPositionName);
+    if (!index || context.error != PF_Err_NONE)
+        return;
+    CheckedOutParameter control(context, *index);
+    if (!control.held())
+        return;
+    const PF_InData& in = *context.in_data;
+    const PF_PointDef& point = control.definition().u.td;
+    FlaremapPoint engine =
+        flaremapPointFromHost(point.x_value, point.y_value, in.width, in.height, in.downsample_x, in.downsample_y);
+    if (engine.valid)
+        pipelineParameterManager->flaremap->custom->flaremapPosition->setValue(
+            LinkedPair<float>(engine.x, engine.y, false));
+}
+
+// Nearest integer, halves away from zero; empty for a value no 16.16 word
+// holds.
+std::optional<PF_Fixed> toFixed(double value)
+{
+    double rounded = std::round(value);
+    if (!std::isfinite(rounded) || rounded < std::numeric_limits<PF_Fixed>::min() ||
+        rounded > std::numeric_limits<PF_Fixed>::max())
+        return std::nullopt;
+    return static_cast<PF_Fixed>(rounded);
+}
+
+void writeFlaremapPosition(ParameterTransferContext& context)
+{
+    PF_ParamDef* control = commandControl(context, flaremapPositionName);
+    if (!control)
+        return;
+    const PF_InData& in = *context.in_data;
+    const LinkedPair<float>& engine = pipelineParameterManager->flaremap->custom->flaremapPosition->value;
+    float hx = (engine.first + 1.0f) * 0.5f * static_cast<float>(in.width);
+    float hy = (1.0f - (engine.second + 1.0f) * 0.5f) * static_cast<float>(in.height);
+    PF_PointDef& point = control->u.td;
+    if (static_cast<double>(hx) == point.x_value / fixedOne && static_cast<double>(hy) == point.y_value / fixedOne)
+        return;
+    std::optional<PF_Fixed> x = toFixed(static_cast<double>(hx) * fixedOne);
+    std::optional<PF_Fixed> y = toFixed(static_cast<double>(hy) * fixedOne);
+    if (!x || !y)
+        return;
+    point.x_value = *x;
+    point.y_value = *y;
+    control->uu.change_flags = PF_ChangeFlag_CHANGED_VALUE;
+}
+
+} // namespace
+
+FlaremapPoint flaremapPointFromHost(PF_Fixed xValue, PF_Fixed yValue, int width, int height,
+                                    PF_RationalScale downsampleX, PF_RationalScale downsampleY)
+{
+    auto scaledSide = [](int side, PF_RationalScale scale) {
+        if (scale.den == 0)
+            return 0.0;
+        return std::trunc(static_cast<double>(side) * scale.num / static_cast<double>(scale.den));
+    };
+    double w = scaledSide(width, downsampleX);
+    double h = scaledSide(height, downsampleY);
+    // A layer scaled below one pixel has no point to speak of.
+    if (!(w >= 1.0) || !(h >= 1.0))
+        return {};
+    double x = (xValue / fixedOne) / w * 2.0 - 1.0;
+    double y = -((yValue / fixedOne) / h * 2.0 - 1.0);
+    return {true, static_cast<float>(x), static_cast<float>(y)};
+}
+
+PF_Err readParameterFromHost(ParameterTransferContext& context, const ParameterVariant& parameter)
+{
+    return std::visit(
+        [&](const auto& pointer) -> PF_Err {
+            using T = std::decay_t<decltype(pointer->value)>;
+            if (!pointer)
+                return context.error;
+            if constexpr (std::is_same_v<T, GhostGroup>)
+                return readGhostGroupFromHost(context, pointer);
+            else if constexpr (std::is_same_v<T, LinkedPair<float>>)
+                return pointer->name == flaremapPositionName ? context.error : readPair(context, *pointer);
+            else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, LinkedPair<int>>)
+                return context.error;
+            else
+                return readSingle(context, *pointer);
+        },
+        parameter);
+}
+
+PF_Err writeParameterToHost(ParameterTransferContext& context, const ParameterVariant& parameter)
+{
+    return std::visit(
+        [&](const auto& pointer) -> PF_Err {
+            using T = std::decay_t<decltype(pointer->value)>;
+            if (!pointer)
+                return context.error;
+            if constexpr (std::is_same_v<T, GhostGroup>)
+                return writeGhostGroupToHost(context, pointer);
+            else if constexpr (std::is_same_v<T, LinkedPair<float>>)
+                return pointer->name == flaremapPositionName ? context.error : writePair(context, *pointer);
+            else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, LinkedPair<int>>)
+                return context.error;
+            else
+                return writeSingle(context, *pointer);
+        },
+        parameter);
+}
+
+PF_Err readParametersFromHost(PF_InData* in_data, PF_OutData* out_data)
+{
+    if (!in_data || !pipelineParameterManager)
+        return PF_Err_BAD_CALLBACK_PARAM;
+    ParameterTransferContext context{in_data, out_data};
+    for (const ParameterVariant& parameter : pipelineParameterManager->collectParameters())
+        readParameterFromHost(context, parameter);
+    readProjectResolution(*in_data);
+    readFlaremapPosition(context);
+    return context.error;
+}
+
+PF_Err writeParametersToHost(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[])
+{
+    if (!in_data || !params || !pipelineParameterManager)
+        return PF_Err_BAD_CALLBACK_PARAM;
+    ParameterTransferContext context{in_data, out_data, params};
+    for (const ParameterVariant& parameter : pipelineParameterManager->collectParameters())
+        writeParameterToHost(context, parameter);
+    writeFlaremapPosition(context);
+    return context.error;
+}
