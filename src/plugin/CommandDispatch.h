@@ -4,6 +4,7 @@
 
 #include "plugin/HostInterface.h"
 #include "plugin/HostControls.h"
+#include "plugin/InterfaceFromHost.h"
 #include "plugin/RenderPath.h"
 
 #include <string>
@@ -21,7 +22,7 @@ using CommandHandler = PF_Err (*)(PF_InData* in_data, PF_OutData* out_data, PF_P
 struct CommandHandlers {
     CommandHandler userChangedParam = ::userChangedParam;
     CommandHandler updateParamsUi = ::updateParamsUi;
-    CommandHandler handleEvent = nullptr;
+    CommandHandler handleEvent = ::handleEvent;
     CommandHandler smartPreRender = ::smartPreRender;
     CommandHandler smartRender = ::smartRender;
 };

@@ -4,6 +4,7 @@
 #include "parameters/ParameterManagers.h"
 #include "plugin/AcquiredSuite.h"
 #include "plugin/HostMessage.h"
+#include "plugin/InterfaceFromHost.h"
 #include "plugin/ParameterIndexMap.h"
 
 #include <algorithm>
@@ -35,12 +36,6 @@ void appendRange(std::vector<int>& indices, int layerIndex, int last)
 }
 
 } // namespace
-
-InterfaceOpener& interfaceOpener()
-{
-    static InterfaceOpener opener = nullptr;
-    return opener;
-}
 
 void collectHostIndices(const ParameterVariant& parameter, std::vector<int>& indices)
 {
@@ -129,7 +124,7 @@ PF_Err userChangedParam(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* p
     const int index = extra->param_index;
     const int info = indexOf("Info");
     if (info > 0 && index == info)
-        return interfaceOpener() ? interfaceOpener()(in_data, out_data, params) : PF_Err_NONE;
+        return openInterface(in_data, out_data, params);
 
     PF_ParamDef* changed = controlAt(params, index);
     if (!changed)

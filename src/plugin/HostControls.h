@@ -25,7 +25,3 @@ void collectHostIndices(const ParameterVariant& parameter, std::vector<int>& ind
 // Whether the host parameter's leading word is set: for a layer control, a
 // layer is assigned. A checkout the host refuses answers false.
 bool hostParameterIsSet(PF_InData* in_data, PF_OutData* out_data, int index);
-
-// Opens the interface from "Info"; the window's own code installs it.
-using InterfaceOpener = PF_Err (*)(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[]);
-InterfaceOpener& interfaceOpener();

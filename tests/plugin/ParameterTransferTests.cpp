@@ -274,7 +274,7 @@ TEST_F(ParameterTransfer, EngineValuesGoBackMarkedOnlyWhereTheyDiffer)
 namespace {
 
 // The controls as registered hold the engine's values: a first read changes
-// nothing but what follows the layer.
+// none of the numbers, switches, popups and pairs.
 TEST(ParameterTransferRoundTrip, AFirstReadKeepsEveryRegisteredValue)
 {
     clearMessages();
@@ -297,7 +297,11 @@ TEST(ParameterTransferRoundTrip, AFirstReadKeepsEveryRegisteredValue)
     ASSERT_EQ(readParametersFromHost(&in, &out), PF_Err_NONE);
     for (size_t i = 0; i < parameters.size(); ++i) {
         std::string name = std::visit([](const auto& pointer) { return pointer->name; }, parameters[i]);
-        if (name == "Flaremap Position" || name == "Project Resolution")
+        // What follows the layer, colours (bytes cannot hold every engine
+        // value) and the ghost group (tested with its own transfer) aside.
+        if (name == "Flaremap Position" || name == "Project Resolution" ||
+            parameters[i].index() == ParameterTypeId::ColorValue ||
+            parameters[i].index() == ParameterTypeId::GhostGroupValue)
             continue;
         EXPECT_TRUE(unchanged[i]()) << name;
     }

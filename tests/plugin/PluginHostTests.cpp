@@ -8,11 +8,15 @@
 #include "TestHost.h"
 #include "TestRoot.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -913,6 +917,55 @@ TEST_F(RenderTest, BadWorldsAndMissingHostServicesFailWithTheirCodes)
         EXPECT_EQ(job.pixelsOut, 0) << "what was checked out is checked in";
     }
     host().config = {};
+}
+
+TEST_F(RenderTest, InfoOpensTheInterfaceWhileRendersWaitForIt)
+{
+    host().assignLayer(0, pictureLayer(PF_PixelFormat_ARGB32, 0));
+    host().windowCalls.clear();
+    testhost::RenderJob job;
+    job.output = testhost::makeWorld(PF_PixelFormat_ARGB32, 256, 144);
+    std::vector<testhost::RenderJob> jobs;
+    std::atomic<bool> renderFinished{false};
+    std::atomic<bool> commandReturned{false};
+    bool finishedWhileOpen = true;
+    const fs::path shot = outputFolder() / "interface-from-host.png";
+    fs::remove(shot);
+
+    // The user's side: look at the window, start a render, close the window.
+    std::thread user([&] {
+        // The first frames compile the interface's pipelines on a CPU device.
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        std::string command = "import -window root '" + shot.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        std::thread render([&] {
+            host().renderDetached(job);
+            renderFinished = true;
+        });
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        finishedWhileOpen = renderFinished;
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        render.join();
+    });
+    PF_UserChangedParamExtra extra{host().indexOf("Info")};
+    PF_Err result = host().sendCommand(PF_Cmd_USER_CHANGED_PARAM, &extra);
+    commandReturned = true;
+    user.join();
+
+    EXPECT_EQ(result, PF_Err_NONE) << host().returnMessage();
+    EXPECT_FALSE(finishedWhileOpen) << "a render waits while the window is open";
+    EXPECT_TRUE(renderFinished);
+    EXPECT_EQ(job.render, PF_Err_NONE) << job.out.return_msg;
+    ASSERT_GE(host().windowCalls.size(), 4u);
+    std::vector<std::string> calls;
+    for (const std::string& call : host().windowCalls)
+        if (call.rfind("dark title bar", 0) != 0 && call.rfind("light title bar", 0) != 0)
+            calls.push_back(call.substr(0, call.find(' ')));
+    EXPECT_EQ(calls, (std::vector<std::string>{"owner", "disable", "raise", "enable"}));
+    EXPECT_EQ(host().windowCalls.back(), "enable 4242");
+    EXPECT_TRUE(fs::exists(shot)) << shot;
 }
 
 // The test host program on the session's root with a script; its status and

@@ -120,6 +120,22 @@ struct HostCallbacks {
                 *suite = &worldSuite;
             else if (std::strcmp(name, PF_ParamUtilsSuite3::name) == 0 && version == PF_ParamUtilsSuite3::version)
                 *suite = &paramUtilsSuite;
+            else if (std::strcmp(name, PF_AppSuite6::name) == 0 && version == PF_AppSuite6::version)
+                *suite = &appSuite;
+            else if (std::strcmp(name, PF_AdvItemSuite1::name) == 0 && version == PF_AdvItemSuite1::version)
+                *suite = &advItemSuite;
+            else if (std::strcmp(name, PF_EffectCustomUISuite1::name) == 0 && version == PF_EffectCustomUISuite1::version)
+                *suite = &customUiSuite;
+            else if (std::strcmp(name, DRAWBOT_DrawSuite1::name) == 0 && version == DRAWBOT_DrawSuite1::version)
+                *suite = &drawSuite;
+            else if (std::strcmp(name, DRAWBOT_SupplierSuite1::name) == 0 && version == DRAWBOT_SupplierSuite1::version)
+                *suite = &supplierSuite;
+            else if (std::strcmp(name, DRAWBOT_SurfaceSuite2::name) == 0 && version == DRAWBOT_SurfaceSuite2::version)
+                *suite = &surfaceSuite;
+            else if (std::strcmp(name, DRAWBOT_PathSuite1::name) == 0 && version == DRAWBOT_PathSuite1::version)
+                *suite = &pathSuite;
+            else if (std::strcmp(name, AEGP_UtilitySuite13::name) == 0 && version == AEGP_UtilitySuite13::version)
+                *suite = &utilitySuite;
         }
         if (!*suite) {
             log("acquire suite \"" + key + "\": not offered");
@@ -357,6 +373,10 @@ struct HostCallbacks {
             return h.config.hostError;
         h.checkoutLog.push_back(index);
         *param = parameters[index].def;
+        // A layer control checked out carries its layer's pixels.
+        auto layer = h.layers.find(index);
+        if (layer != h.layers.end() && layer->second && (index == 0 || param->param_type == PF_Param_LAYER))
+            param->u.ld = layer->second->world;
         ++host().checkedOut_;
         log("checkout parameter " + std::to_string(index));
         return PF_Err_NONE;
@@ -519,6 +539,83 @@ struct HostCallbacks {
     }
 
     static inline const PF_ParamUtilsSuite3 paramUtilsSuite{updateParamUi};
+
+    // Custom controls and drawing
+    static PF_Err getMouse(PF_ContextH, PF_Point* mouse)
+    {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
+        *mouse = host().config.mouse;
+        log("mouse at " + std::to_string(mouse->h) + "," + std::to_string(mouse->v));
+        return PF_Err_NONE;
+    }
+    static PF_Err effectIsEnabled(PF_ContextH, PF_Boolean* enabled)
+    {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
+        *enabled = host().config.effectEnabled ? 1 : 0;
+        return PF_Err_NONE;
+    }
+    static PF_Err drawingReference(PF_ContextH, DRAWBOT_DrawRef* reference)
+    {
+        *reference = reinterpret_cast<DRAWBOT_DrawRef>(&host());
+        return PF_Err_NONE;
+    }
+    static PF_Err getSupplier(DRAWBOT_DrawRef, DRAWBOT_SupplierRef* supplier)
+    {
+        *supplier = reinterpret_cast<DRAWBOT_SupplierRef>(&host());
+        return PF_Err_NONE;
+    }
+    static PF_Err getSurface(DRAWBOT_DrawRef, DRAWBOT_SurfaceRef* surface)
+    {
+        *surface = reinterpret_cast<DRAWBOT_SurfaceRef>(&host());
+        return PF_Err_NONE;
+    }
+    static PF_Err newImage(DRAWBOT_SupplierRef, int32_t width, int32_t height, int32_t rowBytes, int32_t layout,
+                           const void* pixels, DRAWBOT_ImageRef* image)
+    {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
+        auto* bytes = static_cast<const uint8_t*>(pixels);
+        std::vector<std::string>& calls = host().drawCalls;
+        // The image's number among those made, from 1.
+        size_t number = static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [](const std::string& call) {
+                            return call.rfind("image ", 0) == 0;
+                        })) + 1;
+        calls.push_back("image " + std::to_string(width) + "x" + std::to_string(height) + " row " +
+                        std::to_string(rowBytes) + " layout " + std::to_string(layout) + " first " +
+                        std::to_string(bytes[0]) + " " + std::to_string(bytes[1]) + " " + std::to_string(bytes[2]) +
+                        " " + std::to_string(bytes[3]));
+        *image = reinterpret_cast<DRAWBOT_ImageRef>(number);
+        return PF_Err_NONE;
+    }
+    static PF_Err releaseObject(DRAWBOT_ObjectRef object)
+    {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
+        host().drawCalls.push_back("release " + std::to_string(reinterpret_cast<uintptr_t>(object)));
+        return PF_Err_NONE;
+    }
+    static PF_Err drawImage(DRAWBOT_SurfaceRef, DRAWBOT_ImageRef image, const DRAWBOT_PointF32* origin, float opacity)
+    {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
+        std::ostringstream call;
+        call << "draw " << reinterpret_cast<uintptr_t>(image) << " at " << origin->x << "," << origin->y
+             << " opacity " << opacity;
+        host().drawCalls.push_back(call.str());
+        return PF_Err_NONE;
+    }
+    static PF_Err pathMoveTo(DRAWBOT_PathRef, float, float) { return PF_Err_NONE; }
+    static PF_Err mainWindow(uintptr_t* window)
+    {
+        *window = host().config.mainWindow;
+        return PF_Err_NONE;
+    }
+
+    static inline const PF_AppSuite6 appSuite{getMouse};
+    static inline const PF_AdvItemSuite1 advItemSuite{effectIsEnabled};
+    static inline const PF_EffectCustomUISuite1 customUiSuite{drawingReference};
+    static inline const DRAWBOT_DrawSuite1 drawSuite{getSupplier, getSurface};
+    static inline const DRAWBOT_SupplierSuite1 supplierSuite{newImage, releaseObject};
+    static inline const DRAWBOT_SurfaceSuite2 surfaceSuite{drawImage};
+    static inline const DRAWBOT_PathSuite1 pathSuite{pathMoveTo, pathMoveTo};
+    static inline const AEGP_UtilitySuite13 utilitySuite{mainWindow};
     static inline thread_local RenderJob* currentJob = nullptr;
     static inline const PF_WorldSuite2 worldSuite{pixelFormat};
     static inline PF_PreRenderCallbacks preRenderCallbacks{checkoutLayer};
@@ -629,8 +726,10 @@ auto TestHost::capture(const char* what, Call call)
     std::fclose(sink);
     log_ << output;
     readEngineOutput(output);
+    // A render on another thread may hold suites of its own meanwhile.
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
     for (const auto& [suite, count] : acquiredSuites_) {
-        if (count != 0)
+        if (count != 0 && detachedRenders_ == 0)
             problem("suite still held after the call: " + suite);
     }
     return result;
@@ -1055,8 +1154,10 @@ void TestHost::assignLayer(int index, std::shared_ptr<HostWorld> world)
 const HostWorld* TestHost::findWorld(const PF_EffectWorld* world) const
 {
     std::lock_guard<std::recursive_mutex> guard(mutex_);
+    // Checked-out layer parameters carry copies of the world: known by their
+    // pixels.
     for (const auto& [index, layer] : layers)
-        if (layer && &layer->world == world)
+        if (layer && world && (&layer->world == world || (world->data && layer->world.data == world->data)))
             return layer.get();
     for (const auto& output : outputs_)
         if (&output->world == world)
@@ -1111,6 +1212,17 @@ void TestHost::renderFrame(RenderJob& job)
     if (job.out.return_msg[0])
         log_ << ", return message \"" << job.out.return_msg << "\"";
     log_ << "\n";
+}
+
+void TestHost::renderDetached(RenderJob& job)
+{
+    if (job.output) {
+        std::lock_guard<std::recursive_mutex> guard(mutex_);
+        outputs_.push_back(job.output);
+    }
+    ++detachedRenders_;
+    renderOnThisThread(job);
+    --detachedRenders_;
 }
 
 void TestHost::renderConcurrently(std::vector<RenderJob>& jobs)

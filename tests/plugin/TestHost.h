@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -81,7 +82,10 @@ struct HostConfig {
     int failCheckoutPixelsCall = 0;
     int failCheckinPixelsCall = 0;
     int failUpdateParamUiCall = 0; // the n-th PF_UpdateParamUI call (from 1) fails
-    bool pixelDataMissing = false;  // get_pixel_data8/16 give no pixels
+    bool pixelDataMissing = false;
+    bool effectEnabled = true;  // what the advanced item suite answers
+    PF_Point mouse{0, 0};       // what the app suite's PF_GetMouse answers
+    uintptr_t mainWindow = 4242; // the host's main window  // get_pixel_data8/16 give no pixels
     uint64_t refuseHandlesFrom = 0; // new handles of at least this many bytes fail
     int failCheckinCall = 0;  // the n-th checkin_param call (from 1) fails
     // The effect's layer at full resolution, and the current downsampling.
@@ -179,6 +183,9 @@ public:
     // Pre-render and render of one frame; the plug-in's output lands in
     // job.output.
     void renderFrame(RenderJob& job);
+    // One frame on the calling thread while another command is being
+    // captured (the engine's console goes to that command's capture).
+    void renderDetached(RenderJob& job);
     // Every job on a thread of its own, all started together.
     void renderConcurrently(std::vector<RenderJob>& jobs);
     const HostWorld* findWorld(const PF_EffectWorld* world) const;
@@ -212,6 +219,10 @@ public:
     int addParamCalls = 0;
     int checkoutCalls = 0;
     int checkinCalls = 0;
+    // The drawing suites' calls, in order: "image <w>x<h> row <bytes> layout
+    // <n> first <b g r a>", "draw <image> at <x>,<y> opacity <o>",
+    // "release <image>".
+    std::vector<std::string> drawCalls;
     std::vector<std::pair<int, int32_t>> uiUpdates; // PF_UpdateParamUI: index, ui_flags
     std::vector<int> checkoutLog; // indices of the parameters checked out, in order
     std::vector<EngineMessage> messages;
@@ -234,6 +245,7 @@ private:
     void renderOnThisThread(RenderJob& job);
 
     mutable std::recursive_mutex mutex_;
+    std::atomic<int> detachedRenders_{0};
     std::vector<std::shared_ptr<HostWorld>> outputs_; // every output world handed out
     PluginEntryPoints plugin_;
     std::filesystem::path pluginFile_;

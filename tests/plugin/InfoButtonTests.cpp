@@ -1,0 +1,175 @@
+// The "Info" control as a button: what it draws through the host's drawing
+// suites in each state, the pointer and the click.
+
+#include "TestHost.h"
+
+#include "core/Messages.h"
+#include "gpu/DecodedImage.h"
+#include "assets/EmbeddedImages.h"
+#include "plugin/EntryPoints.h"
+#include "plugin/InterfaceFromHost.h"
+#include "plugin/ParameterIndexMap.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace {
+
+using testhost::TestHost;
+
+class InfoButton : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clearMessages();
+        ASSERT_EQ(host.paramsSetup(), PF_Err_NONE);
+        info = parameterIndexMap().indexOf("Info");
+        ASSERT_EQ(info, 1);
+    }
+    void TearDown() override { EXPECT_TRUE(host.problems().empty()); }
+
+    PF_EventExtra event(int type, int index = 1)
+    {
+        PF_EventExtra extra{};
+        extra.event_type = type;
+        extra.effect_win.index = index;
+        extra.effect_win.current_frame = {20, 40, 340, 160};
+        return extra;
+    }
+
+    std::vector<std::string> draw()
+    {
+        host.drawCalls.clear();
+        PF_EventExtra extra = event(PF_Event_DRAW);
+        EXPECT_EQ(host.sendCommand(PF_Cmd_EVENT, &extra), PF_Err_NONE);
+        EXPECT_EQ(extra.evt_out_flags, PF_EO_HANDLED_EVENT);
+        return host.drawCalls;
+    }
+
+    void pointerAt(int x, int y)
+    {
+        host.config.mouse = {x, y};
+        PF_EventExtra extra = event(PF_Event_ADJUST_CURSOR);
+        EXPECT_EQ(host.sendCommand(PF_Cmd_EVENT, &extra), PF_Err_NONE);
+    }
+
+    TestHost host{{EffectMain, PluginDataEntryFunction2, &EffectPiplResource},
+                  "/in-process/bin/Glimmerdrome-AE-1_1_0.so", std::cout};
+    int info = 0;
+};
+
+TEST_F(InfoButton, PicturesReachTheHostBlueFirst)
+{
+    const std::array<ButtonPicture, 3>& pictures = infoButtonPictures();
+    const EmbeddedResource sources[] = {embeddedImages::infoButtonFace(), embeddedImages::infoButtonShade(),
+                                        embeddedImages::infoButtonLabel()};
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(pictures[i].width, 300);
+        ASSERT_EQ(pictures[i].height, 100);
+        DecodedImage rgba = decodeImageMemory(sources[i].data, sources[i].size, DecodedPixelType::UInt8, {4096});
+        ASSERT_EQ(rgba.status, ImageDecodeStatus::Decoded);
+        const auto* values = static_cast<const uint8_t*>(rgba.pixels.get());
+        bool redDiffersFromBlue = false;
+        for (size_t p = 0; p < rgba.valueCount(); p += 4) {
+            ASSERT_EQ(pictures[i].bgra[p], values[p + 2]);
+            ASSERT_EQ(pictures[i].bgra[p + 1], values[p + 1]);
+            ASSERT_EQ(pictures[i].bgra[p + 2], values[p]);
+            ASSERT_EQ(pictures[i].bgra[p + 3], values[p + 3]);
+            redDiffersFromBlue = redDiffersFromBlue || values[p] != values[p + 2];
+        }
+        if (i == 0) {
+            EXPECT_TRUE(redDiffersFromBlue) << "the face is coloured: a missing swap would show";
+        }
+    }
+}
+
+TEST_F(InfoButton, FaceShadeAndLabelInOrderInEachState)
+{
+    auto expected = [](const char* shade) {
+        std::vector<std::string> calls;
+        std::vector<std::string> images;
+        for (const ButtonPicture& picture : infoButtonPictures()) {
+            calls.push_back("image 300x100 row 1200 layout 6 first " + std::to_string(picture.bgra[0]) + " " +
+                            std::to_string(picture.bgra[1]) + " " + std::to_string(picture.bgra[2]) + " " +
+                            std::to_string(picture.bgra[3]));
+        }
+        calls.push_back("draw 1 at 30,45 opacity 1");
+        if (shade)
+            calls.push_back(std::string("draw 2 at 30,45 opacity ") + shade);
+        calls.push_back("draw 3 at 30,45 opacity 1");
+        for (const char* release : {"release 1", "release 2", "release 3"})
+            calls.push_back(release);
+        return calls;
+    };
+    EXPECT_EQ(draw(), expected("0.2")) << "enabled, the pointer elsewhere";
+    pointerAt(31, 46);
+    EXPECT_EQ(draw(), expected(nullptr)) << "enabled, the pointer just inside";
+    pointerAt(30, 45);
+    EXPECT_EQ(draw(), expected("0.2")) << "on the corner is not inside";
+    pointerAt(329, 144);
+    EXPECT_EQ(draw(), expected(nullptr));
+    pointerAt(330, 100);
+    EXPECT_EQ(draw(), expected("0.2")) << "on the right edge is not inside";
+    pointerAt(100, 80);
+    host.config.effectEnabled = false;
+    EXPECT_EQ(draw(), expected("0.4")) << "disabled, hovered or not";
+
+    // Another control's events draw nothing.
+    host.drawCalls.clear();
+    PF_EventExtra other = event(PF_Event_DRAW, 5);
+    EXPECT_EQ(host.sendCommand(PF_Cmd_EVENT, &other), PF_Err_NONE);
+    EXPECT_TRUE(host.drawCalls.empty());
+    EXPECT_EQ(other.evt_out_flags, PF_EO_NONE);
+}
+
+TEST_F(InfoButton, AClickMarksInfoOnlyOnAnEnabledEffect)
+{
+    pointerAt(100, 80);
+    host.parameters[info].def.uu.change_flags = 0;
+    PF_EventExtra click = event(PF_Event_DO_CLICK);
+    EXPECT_EQ(host.sendCommand(PF_Cmd_EVENT, &click), PF_Err_NONE);
+    EXPECT_EQ(host.parameters[info].def.uu.change_flags, PF_ChangeFlag_CHANGED_VALUE);
+    EXPECT_EQ(click.evt_out_flags, PF_EO_HANDLED_EVENT);
+    EXPECT_EQ(draw()[4], "draw 2 at 30,45 opacity 0.2") << "a click forgets the pointer";
+
+    host.config.effectEnabled = false;
+    host.parameters[info].def.uu.change_flags = 0;
+    click = event(PF_Event_DO_CLICK);
+    EXPECT_EQ(host.sendCommand(PF_Cmd_EVENT, &click), PF_Err_NONE);
+    EXPECT_EQ(host.parameters[info].def.uu.change_flags, 0);
+    EXPECT_EQ(click.evt_out_flags, PF_EO_HANDLED_EVENT);
+    EXPECT_EQ(host.returnMessage(), "Please enable the effect to enter the Glimmerdrome interface.");
+}
+
+TEST_F(InfoButton, EachMissingSuiteIsNamed)
+{
+    struct Case {
+        std::string suite;
+        int event;
+        std::string returnMessage;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"PF Effect Custom UI Suite", PF_Event_DRAW, "Effect Custom UI Suite 1 is not available...",
+         "Effect Custom UI Suite 1 is not available..."},
+        {"DRAWBOT Surface Suite", PF_Event_DRAW, "The Drawbot Suite could not be acquired.",
+         "The Drawbot Suite could not be acquired."},
+        {"PF AE Adv Item Suite", PF_Event_DO_CLICK, "Please enable the effect to enter the Glimmerdrome interface.",
+         "Advanced Item Suite 1 is not available..."},
+        {"PF AE App Suite", PF_Event_ADJUST_CURSOR, "Could not acquire the PFAppSuite4.",
+         "Could not acquire the PFAppSuite4."},
+    };
+    for (const Case& c : cases) {
+        host.config.missingSuites = {c.suite};
+        host.parameters[info].def.uu.change_flags = 0;
+        PF_EventExtra extra = event(c.event);
+        size_t before = host.messages.size();
+        host.sendCommand(PF_Cmd_EVENT, &extra);
+        EXPECT_EQ(host.returnMessage(), c.returnMessage) << c.suite;
+        EXPECT_EQ(host.countMessages(5, "", c.error, before), 1u) << c.suite;
+        EXPECT_EQ(host.parameters[info].def.uu.change_flags, 0) << c.suite;
+    }
+}
+
+} // namespace
