@@ -128,6 +128,32 @@ void textureToHost(const Value* in, const PF_EffectWorld& world, uint8_t* base, 
     }
 }
 
+// The world's format and pixel size, or the error after its report: a host
+// without the world suite, a format not taken, rows shorter than the width.
+PF_Err checkWorldFormat(const PF_InData* in_data, PF_OutData* out_data, const PF_EffectWorld* world,
+                        const char* missingSuiteReturn, const std::string& shortRowsText, WorldFormat& format,
+                        int& pixelBytes)
+{
+    format = askPixelFormat(in_data, world);
+    if (format.suiteMissing) {
+        if (out_data)
+            out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
+        writeHostReturnMessage(in_data, out_data, missingSuiteReturn);
+        showHostMessage(in_data, out_data, Error, missingWorldSuite);
+        return PF_Err_MISSING_SUITE;
+    }
+    pixelBytes = hostPixelBytes(format.format);
+    if (format.error != PF_Err_NONE || pixelBytes == 0) {
+        showHostMessage(in_data, out_data, Error, "Unsupported pixel format");
+        return format.error != PF_Err_NONE ? format.error : PF_Err_BAD_PIXEL_FORMAT;
+    }
+    if (!rowsHoldTheWidth(*world, pixelBytes)) {
+        showHostMessage(in_data, out_data, Error, shortRowsText);
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    return PF_Err_NONE;
+}
+
 size_t countNonFinite(const float* values, size_t count)
 {
     size_t found = 0;
@@ -153,25 +179,14 @@ PF_Err layerToTexture(PF_InData* in_data, PF_OutData* out_data, PF_EffectWorld* 
 {
     if (!hasPixels(world))
         return PF_Err_NONE;
-    WorldFormat format = askPixelFormat(in_data, world);
-    if (format.suiteMissing) {
-        if (out_data)
-            out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
-        writeHostReturnMessage(in_data, out_data, "The World Suite 2 is not available...");
-        showHostMessage(in_data, out_data, Error, missingWorldSuite);
-        return PF_Err_MISSING_SUITE;
-    }
-    int pixelBytes = hostPixelBytes(format.format);
-    if (format.error != PF_Err_NONE || pixelBytes == 0) {
-        showHostMessage(in_data, out_data, Error, "Unsupported pixel format");
-        return format.error != PF_Err_NONE ? format.error : PF_Err_BAD_PIXEL_FORMAT;
-    }
-    if (!rowsHoldTheWidth(*world, pixelBytes)) {
-        showHostMessage(in_data, out_data, Error,
-                        "Layer to Texture: The rows of " + std::to_string(world->rowbytes) +
-                            " bytes cannot hold the layer's width of " + std::to_string(world->width) + " pixels");
-        return PF_Err_BAD_CALLBACK_PARAM;
-    }
+    WorldFormat format;
+    int pixelBytes = 0;
+    if (PF_Err error = checkWorldFormat(in_data, out_data, world, "The World Suite 2 is not available...",
+                                        "Layer to Texture: The rows of " + std::to_string(world->rowbytes) +
+                                            " bytes cannot hold the layer's width of " +
+                                            std::to_string(world->width) + " pixels",
+                                        format, pixelBytes))
+        return error;
 
     const size_t values = static_cast<size_t>(world->width) * world->height * 4;
     ConversionHandle handle(in_data, static_cast<uint64_t>(world->width) * world->height * pixelBytes);
@@ -238,25 +253,14 @@ PF_Err textureToLayer(PF_InData* in_data, PF_OutData* out_data, const std::share
                             std::to_string(world->width) + "x" + std::to_string(world->height));
         return PF_Err_BAD_CALLBACK_PARAM;
     }
-    WorldFormat format = askPixelFormat(in_data, world);
-    if (format.suiteMissing) {
-        if (out_data)
-            out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
-        writeHostReturnMessage(in_data, out_data, "Not able to acquire AEFX Suite.");
-        showHostMessage(in_data, out_data, Error, missingWorldSuite);
-        return PF_Err_MISSING_SUITE;
-    }
-    int pixelBytes = hostPixelBytes(format.format);
-    if (format.error != PF_Err_NONE || pixelBytes == 0) {
-        showHostMessage(in_data, out_data, Error, "Unsupported pixel format");
-        return format.error != PF_Err_NONE ? format.error : PF_Err_BAD_PIXEL_FORMAT;
-    }
-    if (!rowsHoldTheWidth(*world, pixelBytes)) {
-        showHostMessage(in_data, out_data, Error,
-                        "Cannot convert Texture to PF_LayerDef, rows of " + std::to_string(world->rowbytes) +
-                            " bytes cannot hold " + std::to_string(world->width) + " pixels");
-        return PF_Err_BAD_CALLBACK_PARAM;
-    }
+    WorldFormat format;
+    int pixelBytes = 0;
+    if (PF_Err error = checkWorldFormat(in_data, out_data, world, "Not able to acquire AEFX Suite.",
+                                        "Cannot convert Texture to PF_LayerDef, rows of " +
+                                            std::to_string(world->rowbytes) + " bytes cannot hold " +
+                                            std::to_string(world->width) + " pixels",
+                                        format, pixelBytes))
+        return error;
 
     const size_t values = static_cast<size_t>(width) * height * 4;
     ConversionHandle handle(in_data, static_cast<uint64_t>(width) * height * pixelBytes);

@@ -332,6 +332,30 @@ void writeFlaremapPosition(ParameterTransferContext& context)
     control->uu.change_flags = PF_ChangeFlag_CHANGED_VALUE;
 }
 
+// One transfer by value type: the ghost group, linked float pairs other than
+// the point (which is handled apart), and single values; text and integer
+// pairs never cross.
+template <class Group, class Pair, class Single>
+PF_Err visitTransferred(ParameterTransferContext& context, const ParameterVariant& parameter, Group group, Pair pair,
+                        Single single)
+{
+    return std::visit(
+        [&](const auto& pointer) -> PF_Err {
+            using T = std::decay_t<decltype(pointer->value)>;
+            if (!pointer)
+                return context.error;
+            if constexpr (std::is_same_v<T, GhostGroup>)
+                return group(pointer);
+            else if constexpr (std::is_same_v<T, LinkedPair<float>>)
+                return pointer->name == flaremapPositionName ? context.error : pair(*pointer);
+            else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, LinkedPair<int>>)
+                return context.error;
+            else
+                return single(*pointer);
+        },
+        parameter);
+}
+
 } // namespace
 
 FlaremapPoint flaremapPointFromHost(PF_Fixed xValue, PF_Fixed yValue, int width, int height,
@@ -354,40 +378,16 @@ FlaremapPoint flaremapPointFromHost(PF_Fixed xValue, PF_Fixed yValue, int width,
 
 PF_Err readParameterFromHost(ParameterTransferContext& context, const ParameterVariant& parameter)
 {
-    return std::visit(
-        [&](const auto& pointer) -> PF_Err {
-            using T = std::decay_t<decltype(pointer->value)>;
-            if (!pointer)
-                return context.error;
-            if constexpr (std::is_same_v<T, GhostGroup>)
-                return readGhostGroupFromHost(context, pointer);
-            else if constexpr (std::is_same_v<T, LinkedPair<float>>)
-                return pointer->name == flaremapPositionName ? context.error : readPair(context, *pointer);
-            else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, LinkedPair<int>>)
-                return context.error;
-            else
-                return readSingle(context, *pointer);
-        },
-        parameter);
+    return visitTransferred(
+        context, parameter, [&](const auto& group) { return readGhostGroupFromHost(context, group); },
+        [&](auto& pair) { return readPair(context, pair); }, [&](auto& single) { return readSingle(context, single); });
 }
 
 PF_Err writeParameterToHost(ParameterTransferContext& context, const ParameterVariant& parameter)
 {
-    return std::visit(
-        [&](const auto& pointer) -> PF_Err {
-            using T = std::decay_t<decltype(pointer->value)>;
-            if (!pointer)
-                return context.error;
-            if constexpr (std::is_same_v<T, GhostGroup>)
-                return writeGhostGroupToHost(context, pointer);
-            else if constexpr (std::is_same_v<T, LinkedPair<float>>)
-                return pointer->name == flaremapPositionName ? context.error : writePair(context, *pointer);
-            else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, LinkedPair<int>>)
-                return context.error;
-            else
-                return writeSingle(context, *pointer);
-        },
-        parameter);
+    return visitTransferred(
+        context, parameter, [&](const auto& group) { return writeGhostGroupToHost(context, group); },
+        [&](auto& pair) { return writePair(context, pair); }, [&](auto& single) { return writeSingle(context, single); });
 }
 
 PF_Err readParametersFromHost(PF_InData* in_data, PF_OutData* out_data)
