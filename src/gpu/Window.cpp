@@ -43,6 +43,11 @@ void claimWindowThread()
     windowThread = std::this_thread::get_id();
 }
 
+void releaseWindowThread()
+{
+    windowThread = std::thread::id();
+}
+
 bool onWindowThread()
 {
     return windowThread.load() == std::this_thread::get_id();

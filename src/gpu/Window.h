@@ -17,4 +17,7 @@ bool createWindow();
 // owns it until another claims it (a host that opens the interface on a
 // thread of its own claims it there).
 void claimWindowThread();
+// No thread owns the window: a plug-in between its interface openings, whose
+// host renders must never wait for a result window.
+void releaseWindowThread();
 bool onWindowThread();

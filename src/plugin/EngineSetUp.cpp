@@ -1,8 +1,13 @@
 #include "plugin/EngineSetUp.h"
 
 #include "app/Setup.h"
+#include "gpu/Window.h"
 
 bool setUpEngine(const std::filesystem::path& root)
 {
-    return runSetup(root.string());
+    const bool done = runSetup(root.string());
+    // The host's set-up thread may render later; only an open interface
+    // shows result windows.
+    releaseWindowThread();
+    return done;
 }

@@ -7,6 +7,7 @@
 #include "core/NativeWindow.h"
 #include "core/WindowHost.h"
 #include "gpu/DecodedImage.h"
+#include "gpu/Window.h"
 #include "parameters/ParameterChange.h"
 #include "pipeline/Pipeline.h"
 #include "pipeline/TextureRegistries.h"
@@ -70,6 +71,16 @@ struct DrawingSuites {
 };
 
 // Raises and enables the host's window on every way out of the loop.
+// The interface's thread owns the window while it is open; host renders on
+// any thread, this one included once it closes, show no result windows.
+class WindowThreadClaim {
+public:
+    WindowThreadClaim() { claimWindowThread(); }
+    ~WindowThreadClaim() { releaseWindowThread(); }
+    WindowThreadClaim(const WindowThreadClaim&) = delete;
+    WindowThreadClaim& operator=(const WindowThreadClaim&) = delete;
+};
+
 class HostWindowGuard {
 public:
     explicit HostWindowGuard(uintptr_t window) : window_(window) { enableWindow(window_, false); }
@@ -297,6 +308,7 @@ PF_Err openInterface(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* para
     undoStack.clear();
     redoStack.clear();
     state.projectDirectory.clear();
+    const WindowThreadClaim windowThread;
     runPipeline();
     {
         HostWindowGuard guard(hostWindow);
