@@ -13,6 +13,7 @@
 #include "gpu/OperationInstructions.h"
 #include "gpu/TextureOperations.h"
 #include "gpu/TextureVK.h"
+#include "gpu/Window.h"
 #include "interface/InterfaceElements.h"
 #include "pipeline/ColorOperations.h"
 
@@ -350,6 +351,22 @@ TEST_F(OperationResultTest, OperationOnAnotherThreadGoesOnWithoutWindowOrEvent)
         << "no event was taken on the render thread";
 
     // The next operation on the window's thread has its window again.
+    EXPECT_TRUE(copyTexture(pattern, wide));
+    EXPECT_EQ(seenNames(), std::vector<std::string>{"Copy Texture"});
+}
+
+TEST_F(OperationResultTest, WithTheWindowReleasedNoThreadShowsAWindowUntilOneClaimsIt)
+{
+    // A plug-in between its interface openings: host renders may come on
+    // the very thread that later opens the interface.
+    watch();
+    getAppState().observerMode = true;
+    releaseWindowThread();
+    EXPECT_TRUE(copyTexture(pattern, wide));
+    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(getAppState().observerMode);
+
+    claimWindowThread();
     EXPECT_TRUE(copyTexture(pattern, wide));
     EXPECT_EQ(seenNames(), std::vector<std::string>{"Copy Texture"});
 }
