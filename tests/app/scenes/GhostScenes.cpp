@@ -63,14 +63,8 @@ const scenes::Registration ghosts{{
         [](scenes::Stage& stage) {
             if (stage.screen() != "Main Window")
                 return;
-            struct Step {
-                const char* name;
-                std::function<void()> set;
-                std::function<void(scenes::Stage&, int frameInStep)> act{};
-                std::function<bool()> reached{};
-            };
             static std::vector<int> idsBeforeDrag;
-            static const std::vector<Step> steps = {
+            static const std::vector<scenes::Step> steps = {
                 {"overview", [] {}, {}, [] { return general().ghostsList->value.size() >= 3; }},
                 // Tile 0 is held over the right edge of tile 2: its cell is
                 // empty, the drop strips show and the ghost follows the pointer.
@@ -156,23 +150,7 @@ const scenes::Registration ghosts{{
                     },
                     [] { return uitest::windowDrawnLastFrame("Save GhostGroup as Preset") != nullptr; }},
             };
-            const int frames = stage.framesOnScreen();
-            const int step = frames / framesPerStep;
-            if (step >= static_cast<int>(steps.size())) {
-                stage.finish();
-                return;
-            }
-            const Step& current = steps[static_cast<size_t>(step)];
-            const int frameInStep = frames % framesPerStep;
-            if (frameInStep == 1)
-                current.set();
-            if (current.act)
-                current.act(stage, frameInStep);
-            if (frameInStep == framesPerStep - 1) {
-                if (current.reached)
-                    stage.check(current.reached(), std::string("step ") + current.name + " reached its state");
-                stage.screenshot(current.name);
-            }
+            scenes::runSteps(stage, steps, framesPerStep);
         },
 }};
 

@@ -119,6 +119,27 @@ void Stage::beforeFrame()
         ++framesOnScreen_;
 }
 
+void runSteps(Stage& stage, const std::vector<Step>& steps, int framesPerStep)
+{
+    const int frames = stage.framesOnScreen();
+    const int step = frames / framesPerStep;
+    if (step >= static_cast<int>(steps.size())) {
+        stage.finish();
+        return;
+    }
+    const Step& current = steps[static_cast<size_t>(step)];
+    const int frameInStep = frames % framesPerStep;
+    if (frameInStep == 1)
+        current.set();
+    if (current.act)
+        current.act(stage, frameInStep);
+    if (frameInStep == framesPerStep - 1) {
+        if (current.reached)
+            stage.check(current.reached(), std::string("step ") + current.name + " reached its state");
+        stage.screenshot(current.name);
+    }
+}
+
 } // namespace scenes
 
 namespace {

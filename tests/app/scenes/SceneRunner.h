@@ -30,6 +30,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace scenes {
 
@@ -89,6 +90,20 @@ struct Scene {
     // After the window was closed: checks on what the scene left.
     std::function<void(Stage&, const std::filesystem::path& root)> verify{};
 };
+
+// One step of a scene that walks the main window through states: it sets
+// its state on its second frame, may act on every frame, checks the state
+// reached on its last frame and saves a screenshot named after it then.
+struct Step {
+    const char* name;
+    std::function<void()> set;
+    std::function<void(Stage&, int frameInStep)> act{};
+    std::function<bool()> reached{};
+};
+
+// Runs the steps one after another, framesPerStep frames each, from the
+// first frame of the main window; ends the scene after the last.
+void runSteps(Stage& stage, const std::vector<Step>& steps, int framesPerStep);
 
 struct Registration {
     explicit Registration(Scene scene);

@@ -124,19 +124,13 @@ const scenes::Registration mainWindow{{
                 return;
             // Each step sets its state, may act on the frames after, checks
             // the state reached and shows it some frames later.
-            struct Step {
-                const char* name;
-                std::function<void()> set;
-                std::function<void(scenes::Stage&, int frameInStep)> act{};
-                std::function<bool()> reached{};
-            };
             const auto select = [](GlimmerdromeStage selected) {
                 return [selected] { guiParameterManager->selectedStage->setValue(selected); };
             };
             const auto selected = [](GlimmerdromeStage wanted) {
                 return [wanted] { return guiParameterManager->selectedStage->value == wanted; };
             };
-            static const std::vector<Step> steps = {
+            static const std::vector<scenes::Step> steps = {
                 {"row-composite", select(StageComposite), {}, selected(StageComposite)},
                 {"background", select(StageBackground), {}, selected(StageBackground)},
                 {"camera", select(StageCamera), {}, selected(StageCamera)},
@@ -197,23 +191,7 @@ const scenes::Registration mainWindow{{
                         guiParameterManager->verticalMode->setValue(true);
                     }},
             };
-            const int frames = stage.framesOnScreen();
-            const int step = frames / framesPerStep;
-            if (step >= static_cast<int>(steps.size())) {
-                stage.finish();
-                return;
-            }
-            const Step& current = steps[step];
-            const int frameInStep = frames % framesPerStep;
-            if (frameInStep == 1)
-                current.set();
-            if (current.act)
-                current.act(stage, frameInStep);
-            if (frameInStep == framesPerStep - 1) {
-                if (current.reached)
-                    stage.check(current.reached(), std::string("step ") + current.name + " reached its state");
-                stage.screenshot(current.name);
-            }
+            scenes::runSteps(stage, steps, framesPerStep);
         },
     .verify =
         [](scenes::Stage& stage, const std::filesystem::path&) {
