@@ -86,8 +86,12 @@ public:
     explicit HostWindowGuard(uintptr_t window) : window_(window) { enableWindow(window_, false); }
     ~HostWindowGuard()
     {
+        // Apart, so that a raise that fails still leaves the host usable.
         try {
             setForegroundWindow(window_);
+        } catch (...) {
+        }
+        try {
             enableWindow(window_, true);
         } catch (...) {
         }

@@ -321,11 +321,11 @@ void writeFlaremapPosition(ParameterTransferContext& context)
     float hx = (engine.first + 1.0f) * 0.5f * static_cast<float>(in.width);
     float hy = (1.0f - (engine.second + 1.0f) * 0.5f) * static_cast<float>(in.height);
     PF_PointDef& point = control->u.td;
-    if (static_cast<double>(hx) == point.x_value / fixedOne && static_cast<double>(hy) == point.y_value / fixedOne)
-        return;
     std::optional<PF_Fixed> x = toFixed(static_cast<double>(hx) * fixedOne);
     std::optional<PF_Fixed> y = toFixed(static_cast<double>(hy) * fixedOne);
-    if (!x || !y)
+    // Compared in the host's own words: a point that went through single
+    // precision unedited comes back as the same words, and is no change.
+    if (!x || !y || (*x == point.x_value && *y == point.y_value))
         return;
     point.x_value = *x;
     point.y_value = *y;

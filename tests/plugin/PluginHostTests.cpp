@@ -968,6 +968,119 @@ TEST_F(RenderTest, InfoOpensTheInterfaceWhileRendersWaitForIt)
     EXPECT_TRUE(fs::exists(shot)) << shot;
 }
 
+// What a user does inside the window: one key with its modifiers, the way
+// the window system delivers it, then the window closed. The interface reads
+// the modifiers from SDL's own state when a frame takes the key, and the key
+// waits until the window shows, so that the focus it gets cannot reset them.
+void pressKeyThenClose(SDL_Scancode key, Uint16 modifiers)
+{
+    auto shown = [] {
+        for (Uint32 id = 1; id < 16; ++id)
+            if (SDL_Window* window = SDL_GetWindowFromID(id))
+                if (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN)
+                    return true;
+        return false;
+    };
+    for (int i = 0; i < 600 && !shown(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    if (key != SDL_SCANCODE_UNKNOWN) {
+        SDL_SetModState(static_cast<SDL_Keymod>(modifiers));
+        // A frame takes one event: the key is down for exactly one frame.
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        event.key.keysym.scancode = key;
+        event.key.keysym.sym = SDL_GetKeyFromScancode(key);
+        event.key.keysym.mod = modifiers;
+        SDL_PushEvent(&event);
+        event.type = SDL_KEYUP;
+        event.key.state = SDL_RELEASED;
+        SDL_PushEvent(&event);
+    }
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+// Opens the window as a click on "Info" does, presses the key in it and
+// closes it; the host's window is raised and enabled last.
+void openFromInfo(SDL_Scancode key = SDL_SCANCODE_UNKNOWN, Uint16 modifiers = KMOD_NONE)
+{
+    TestHost& host = *session().host;
+    for (testhost::HostParameter& parameter : host.parameters)
+        parameter.def.uu.change_flags = 0;
+    host.windowCalls.clear();
+    std::thread user([&] { pressKeyThenClose(key, modifiers); });
+    PF_UserChangedParamExtra extra{host.indexOf("Info")};
+    PF_Err result = host.sendCommand(PF_Cmd_USER_CHANGED_PARAM, &extra);
+    user.join();
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(result, PF_Err_NONE) << host.returnMessage();
+    ASSERT_GE(host.windowCalls.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(host.windowCalls.end() - 2, host.windowCalls.end()),
+              (std::vector<std::string>{"raise 4242", "enable 4242"}));
+}
+
+TEST_F(RenderTest, AnEditComesBackChangedAndTheNextOpeningCannotUndoIt)
+{
+    host().assignLayer(0, pictureLayer(PF_PixelFormat_ARGB32, 0));
+    const int deflicker = host().indexOf("Advanced Deflicker");
+    ASSERT_GT(deflicker, 0);
+    const PF_Boolean before = host().parameters[deflicker].def.u.bd.value;
+    // The menu's shortcut toggles the value, with an undo record.
+    openFromInfo(SDL_SCANCODE_A, KMOD_LCTRL | KMOD_LSHIFT);
+    EXPECT_EQ(host().parameters[deflicker].def.u.bd.value, before ? 0 : 1);
+    EXPECT_EQ(host().parameters[deflicker].def.uu.change_flags, PF_ChangeFlag_CHANGED_VALUE);
+
+    // Undo in the next opening finds nothing from the last one, and values
+    // nobody edited come back unmarked (the ghost group is always handed
+    // back, so that the host takes it).
+    openFromInfo(SDL_SCANCODE_Z, KMOD_LCTRL);
+    EXPECT_EQ(host().parameters[deflicker].def.u.bd.value, before ? 0 : 1);
+    std::vector<std::string> marked;
+    for (size_t index = 1; index < host().parameters.size(); ++index)
+        if (host().parameters[index].def.uu.change_flags != 0)
+            marked.push_back(host().parameters[index].def.name);
+    EXPECT_EQ(marked, std::vector<std::string>{"Ghosts List"});
+
+    // Put back for the tests after this one.
+    host().parameters[deflicker].def.u.bd.value = before;
+}
+
+TEST_F(RenderTest, AHostWindowThatCannotBeRaisedIsStillEnabled)
+{
+    host().assignLayer(0, pictureLayer(PF_PixelFormat_ARGB32, 0));
+    host().config.raiseThrows = true;
+    openFromInfo();
+}
+
+TEST_F(RenderTest, WithoutTheUtilitySuiteTheWindowStaysShutAndRendersGoOn)
+{
+    host().assignLayer(0, pictureLayer(PF_PixelFormat_ARGB32, 0));
+    host().windowCalls.clear();
+    host().config.missingSuites = {"AEGP Utility Suite"};
+    host().returnMessageTexts.clear();
+    size_t before = host().messages.size();
+    PF_UserChangedParamExtra extra{host().indexOf("Info")};
+    EXPECT_EQ(host().sendCommand(PF_Cmd_USER_CHANGED_PARAM, &extra), PF_Err_MISSING_SUITE);
+    // The suite's own text, then the error's, which the host shows.
+    EXPECT_EQ(host().returnMessageTexts,
+              (std::vector<std::string>{"Could not get the Utility Suite 6.", "Utility Suite 6 is not available..."}));
+    EXPECT_TRUE(host().outData().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE);
+    EXPECT_EQ(host().countMessages(ErrorLevel, "", "Utility Suite 6 is not available...", before), 1u);
+    EXPECT_EQ(host().windowCalls, std::vector<std::string>{}) << "no owner, the host window never disabled";
+
+    // The lock was let go: a render runs.
+    host().config = {};
+    host().config.layerWidth = 512;
+    host().config.layerHeight = 288;
+    testhost::RenderJob job;
+    job.output = testhost::makeWorld(PF_PixelFormat_ARGB32, 256, 144);
+    host().renderFrame(job);
+    EXPECT_EQ(job.render, PF_Err_NONE) << job.out.return_msg;
+}
+
 // The test host program on the session's root with a script; its status and
 // everything it printed.
 std::pair<int, std::string> runTestHostProgram(const std::string& environment, const fs::path& script)

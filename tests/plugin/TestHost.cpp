@@ -9,6 +9,7 @@
 #include <iomanip>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 #include <unistd.h>
 #include <stb_image_write.h>
 #include <thread>
@@ -280,6 +281,8 @@ struct HostCallbacks {
         std::lock_guard<std::recursive_mutex> guard(host().mutex_);
         host().windowCalls.push_back("raise " + std::to_string(window));
         log(host().windowCalls.back());
+        if (host().config.raiseThrows)
+            throw std::runtime_error("the host could not raise its window");
         return PF_Err_NONE;
     }
     static PF_Err setDarkTitleBar(uintptr_t window, PF_Boolean dark)
@@ -319,6 +322,7 @@ struct HostCallbacks {
         // The host's buffer holds 255 bytes and a NUL; more would overrun it.
         if (length > PF_MAX_EFFECT_MSG_LEN)
             host().problem("return message of " + std::to_string(length) + " bytes");
+        host().returnMessageTexts.push_back(text.data());
         size_t kept = std::min<size_t>(std::strlen(text.data()), PF_MAX_EFFECT_MSG_LEN);
         std::memcpy(buffer, text.data(), kept);
         buffer[kept] = '\0';

@@ -85,6 +85,7 @@ struct HostConfig {
     bool pixelDataMissing = false;
     bool effectEnabled = true;  // what the advanced item suite answers
     PF_Point mouse{0, 0};       // what the app suite's PF_GetMouse answers
+    bool raiseThrows = false; // raising a window throws, after the call is logged
     uintptr_t mainWindow = 4242; // the host's main window  // get_pixel_data8/16 give no pixels
     uint64_t refuseHandlesFrom = 0; // new handles of at least this many bytes fail
     int failCheckinCall = 0;  // the n-th checkin_param call (from 1) fails
@@ -228,6 +229,9 @@ public:
     std::vector<EngineMessage> messages;
     std::vector<MessageBox> boxes;
     std::vector<std::string> windowCalls;
+    // Every text written into a return message, in order (a later one
+    // overwrites an earlier one in the host's buffer).
+    std::vector<std::string> returnMessageTexts;
 
 private:
     friend struct HostCallbacks;
