@@ -10,6 +10,7 @@
 
 #include "shaders/EmbeddedShaders.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -126,6 +127,10 @@ void generateFlaremap(std::shared_ptr<TextureVK> output)
     // A missing output is left to the record's validation to report.
     int32_t width = output ? static_cast<int32_t>(output->getWidth()) : 1;
     int32_t height = output ? static_cast<int32_t>(output->getHeight()) : 1;
+    // The size is in halves of the larger side; the brightness follows the
+    // raised size, so a small output gets the spot's energy, spread wider.
+    const float halfLargerSide = static_cast<float>(std::max(width, height)) / 2.0f;
+    scale = std::max(scale, minFlaremapPixelRadius / halfLargerSide);
     FlaremapUniforms uniforms{width,
                               height,
                               1728.0f,

@@ -17,6 +17,12 @@ constexpr int maxParticles = 100000;
 // The smallest "Flaremap Size" drawn; smaller sizes would make the spot's
 // brightness (1 / size^2) run away.
 constexpr float minFlaremapSize = 0.005f;
+// The smallest radius of the flaremap's spot in pixels. The spot is sampled
+// at pixel centres: a smaller one may fall between them and vanish, or light
+// a single pixel at its peak brightness, so its energy would swing from
+// nothing to double with its position. From this radius on it stays within
+// about 1% of the spot's true energy wherever it lies.
+constexpr float minFlaremapPixelRadius = 2.0f;
 
 // The settings of one particle layer, as the caller fills them.
 struct ParticleSettings {
@@ -45,7 +51,8 @@ void generateColorPalette(std::shared_ptr<TextureVK> output);
 void generateChirpKernel(std::shared_ptr<TextureVK> output);
 
 // "Generate Flaremap": one spot of light at "Flaremap Position" with the
-// radius "Flaremap Size" (at least minFlaremapSize).
+// radius "Flaremap Size" (at least minFlaremapSize and minFlaremapPixelRadius
+// pixels of the output).
 void generateFlaremap(std::shared_ptr<TextureVK> output);
 
 // "Flaremap From Background": the input's colours that pass "Flaremap

@@ -380,22 +380,56 @@ float flaremapModel(glm::vec2 uv, float width, float height, glm::vec2 position,
 TEST_F(GeneratorOperationsTest, FlaremapSizeBelowTheSmallestIsDrawnAtItsPeakBrightness)
 {
     auto& custom = *pipelineParameterManager->flaremap->custom;
-    // The spot is smaller than a pixel: put its centre on one (column 40,
-    // row 20 of 64; a positive second value moves it up).
-    const glm::vec2 position(40.5f / 32.0f - 1.0f, 1.0f - 20.5f / 32.0f);
+    // Wide enough that the smallest size spans more than the smallest radius
+    // in pixels (2.56 of them); the centre on pixel (400, 20).
+    const glm::vec2 position(400.5f / 512.0f - 1.0f, 1.0f - 20.5f / 32.0f);
     ScopedParameter place(custom.flaremapPosition, LinkedPair<float>(position.x, position.y));
     ScopedParameter size(custom.flaremapSize, 0.001f);
     const float peak = 1728.0f / 21000.0f / (0.005f * 0.005f);
     for (VkFormat format : {halfFormat, floatFormat}) {
         SCOPED_TRACE(format == halfFormat ? "16-bit" : "32-bit");
-        auto output = makeTexture(64, 64, false, format);
+        auto output = makeTexture(1024, 64, false, format);
         generateFlaremap(output);
         Pixels spot = download(output);
-        EXPECT_NEAR(spot.at(40, 20).r, storedAs(glm::vec4(peak), format).r, 1e-3f * peak);
-        EXPECT_EQ(spot.at(40, 20).a, 1.0f);
-        // Everything else lies beyond the spot's radius.
-        double rest = spot.colourSum() - 3.0 * spot.at(40, 20).r;
-        EXPECT_EQ(rest, 0.0);
+        EXPECT_NEAR(spot.at(400, 20).r, storedAs(glm::vec4(peak), format).r, 1e-3f * peak);
+        EXPECT_EQ(spot.at(400, 20).a, 1.0f);
+        EXPECT_GT(spot.at(402, 20).r, 0.0f);
+        EXPECT_EQ(spot.at(403, 20).r, 0.0f);
+    }
+}
+
+TEST_F(GeneratorOperationsTest, ASpotSmallerThanAPixelKeepsItsEnergyWhereverItLies)
+{
+    // Sampled at pixel centres, a spot of under a pixel fell between them
+    // (black) or lit one at its peak: on small outputs the flaremap, and all
+    // the light made from it, came and went with the position.
+    auto& custom = *pipelineParameterManager->flaremap->custom;
+    ScopedParameter size(custom.flaremapSize, minFlaremapSize);
+    struct Case {
+        uint32_t width;
+        uint32_t height;
+        glm::vec2 pixel; // the spot's centre, in pixels from the top left
+    };
+    const Case cases[] = {
+        {64, 64, {32.0f, 32.0f}},     {64, 64, {20.3f, 41.7f}},     {200, 120, {131.0f, 40.2f}},
+        {256, 144, {73.0f, 28.0f}},   {256, 256, {73.0f, 28.0f}},   {256, 144, {167.68f, 48.24f}},
+        {120, 200, {60.5f, 100.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " at " +
+                     std::to_string(c.pixel.x) + ", " + std::to_string(c.pixel.y));
+        const float w = static_cast<float>(c.width);
+        const float h = static_cast<float>(c.height);
+        ScopedParameter place(custom.flaremapPosition,
+                              LinkedPair<float>(c.pixel.x / w * 2.0f - 1.0f, 1.0f - c.pixel.y / h * 2.0f));
+        auto output = makeTexture(c.width, c.height, false, floatFormat);
+        generateFlaremap(output);
+        const Pixels spot = download(output);
+        // The raised cosine's integral: brightness x (half the larger side)^2
+        // x (pi / 2 - 2 / pi), whatever its radius, in each channel.
+        const double halfSide = std::max(w, h) / 2.0;
+        const double energy = 1728.0 / 21000.0 * halfSide * halfSide * (3.14159265 / 2.0 - 2.0 / 3.14159265);
+        EXPECT_NEAR(spot.colourSum() / 3.0, energy, 0.02 * energy);
     }
 }
 

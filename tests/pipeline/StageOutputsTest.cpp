@@ -109,6 +109,39 @@ TEST_F(StageOutputsTest, EveryOutputIsFiniteWithTheDefaultProjectInBothFormats)
     }
 }
 
+TEST_F(StageOutputsTest, SmallResolutionsKeepTheGlowAndTheComposite)
+{
+    // The spot of light sits where a host puts it on a layer: on whole
+    // pixels, which on a small layer lay between the flaremap's pixel centres.
+    struct Case {
+        int width;
+        int height;
+        glm::vec2 pixel;
+    };
+    const Case cases[] = {
+        {256, 144, {73.0f, 28.0f}}, {256, 256, {73.0f, 28.0f}}, {200, 120, {131.0f, 40.0f}},
+        {64, 64, {32.0f, 32.0f}},   {64, 64, {19.0f, 41.0f}},
+    };
+    auto& position = pipelineParameterManager->flaremap->custom->flaremapPosition;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        setResolution(c.width, c.height);
+        position->value = LinkedPair<float>(c.pixel.x / static_cast<float>(c.width) * 2.0f - 1.0f,
+                                            1.0f - c.pixel.y / static_cast<float>(c.height) * 2.0f, false);
+        render(OutputComposite);
+        const StageOutputTextures& o = getStageOutputTextures();
+        const Slot lit[] = {{"flaremap", &StageOutputTextures::flaremap},
+                            {"glow", &StageOutputTextures::glow},
+                            {"composite", &StageOutputTextures::composite}};
+        for (const Slot& slot : lit) {
+            SCOPED_TRACE(slot.name);
+            const Pixels pixels = readPixels(o.*slot.member);
+            EXPECT_TRUE(pixels.allFinite());
+            EXPECT_GT(pixels.colourSum(), 0.0);
+        }
+    }
+}
+
 TEST_F(StageOutputsTest, ASteadySecondRunCreatesNoTexture)
 {
     for (OutputSelection output : {OutputComposite, OutputLensDirtKernel, OutputFlare}) {
