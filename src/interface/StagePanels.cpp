@@ -4,6 +4,7 @@
 #include "core/Messages.h"
 #include "core/Paths.h"
 #include "gpu/TextureVK.h"
+#include "interface/GhostPreviews.h"
 #include "interface/GhostsOverview.h"
 #include "interface/EnumerationControls.h"
 #include "interface/ImGuiLayer.h"
@@ -213,12 +214,6 @@ void drawParameterGroup(std::shared_ptr<ParameterManager> group, bool showName)
     }
 }
 
-float presetPictureScale(uint32_t width, uint32_t height)
-{
-    const double pixels = static_cast<double>(width) * height * 4.0;
-    return pixels > 0.0 ? static_cast<float>(std::sqrt(1000000.0 / pixels)) : 1.0f;
-}
-
 void saveAllGhostsAsPresets()
 {
     const GhostGroup& group = pipelineParameterManager->ghosts->general->ghostsList->value;
@@ -233,7 +228,7 @@ void saveAllGhostsAsPresets()
         const std::shared_ptr<TextureVK>& texture = getGhostTextureMap().getGhostTexture(ghost->getId());
         if (texture)
             texture->writeToFile(ghostsPresetsDirectory / (name + ".jpg"),
-                presetPictureScale(texture->getWidth(), texture->getHeight()));
+                presetPreviewScale(texture->getWidth(), texture->getHeight()));
     }
     const std::string groupName = group.getName();
     if (!isPlainFileName(groupName)) {
@@ -245,7 +240,7 @@ void saveAllGhostsAsPresets()
     const std::shared_ptr<TextureVK>& composite = getStageOutputTextures().composite;
     if (composite)
         composite->writeToFile(ghostGroupsPresetsDirectory / (groupName + ".jpg"),
-            presetPictureScale(composite->getWidth(), composite->getHeight()));
+            presetPreviewScale(composite->getWidth(), composite->getHeight()));
 }
 
 void drawGenerateGhostsBox()

@@ -18,10 +18,6 @@ void drawParameterGroup(std::shared_ptr<ParameterManager> group, bool showName);
 // while ghosts are generated.
 void drawGenerateGhostsBox();
 
-// The scale at which a picture of width x height is written with about
-// 250,000 pixels.
-float presetPictureScale(uint32_t width, uint32_t height);
-
 // Writes every ghost of the current group and the group itself as presets,
 // each with its picture. A name that is not a plain file name writes
 // nothing of its own and is reported; the others are still saved.

@@ -13,6 +13,7 @@
 #include "core/Paths.h"
 #include "gpu/TextureVK.h"
 #include "interface/FileDialog.h"
+#include "interface/GhostPreviews.h"
 #include "interface/StagePanels.h"
 #include "parameters/Ghost.h"
 #include "parameters/GhostGroup.h"
@@ -265,7 +266,7 @@ TEST_F(GenerateGhostsBoxTest, SaveAllRefusesNamesThatAreNotPlainFileNamesAndSave
 TEST(PresetPictureScale, WritesAboutAQuarterMillionPixels)
 {
     for (auto [w, h] : {std::pair{1920u, 1080u}, {512u, 512u}, {4096u, 1024u}}) {
-        const float scale = presetPictureScale(w, h);
+        const float scale = presetPreviewScale(w, h);
         EXPECT_NEAR(w * scale * h * scale, 250000.0, 1.0) << w << " x " << h;
     }
 }
