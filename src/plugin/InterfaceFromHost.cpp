@@ -1,5 +1,6 @@
 #include "plugin/InterfaceFromHost.h"
 
+#include "app/AppWindow.h"
 #include "app/InterfaceFrame.h"
 #include "assets/EmbeddedImages.h"
 #include "core/AppState.h"
@@ -22,6 +23,8 @@
 #include "plugin/PluginFolder.h"
 #include "plugin/RenderLock.h"
 #include "plugin/RenderPath.h"
+
+#include <SDL.h>
 
 #include <cstring>
 
@@ -70,7 +73,6 @@ struct DrawingSuites {
     AcquiredSuite<DRAWBOT_PathSuite1> path;
 };
 
-// Raises and enables the host's window on every way out of the loop.
 // The interface's thread owns the window while it is open; host renders on
 // any thread, this one included once it closes, show no result windows.
 class WindowThreadClaim {
@@ -81,6 +83,7 @@ public:
     WindowThreadClaim& operator=(const WindowThreadClaim&) = delete;
 };
 
+// Raises and enables the host's window on every way out of the loop.
 class HostWindowGuard {
 public:
     explicit HostWindowGuard(uintptr_t window) : window_(window) { enableWindow(window_, false); }
@@ -101,6 +104,21 @@ public:
 
 private:
     uintptr_t window_;
+};
+
+// A loop left by an exception would otherwise leave the window on screen
+// with nothing drawing it, above a host that takes input again.
+class InterfaceWindowHiddenOnExit {
+public:
+    InterfaceWindowHiddenOnExit() = default;
+    ~InterfaceWindowHiddenOnExit()
+    {
+        SDL_Window* window = getAppState().window;
+        if (window && !(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN))
+            hideWindow();
+    }
+    InterfaceWindowHiddenOnExit(const InterfaceWindowHiddenOnExit&) = delete;
+    InterfaceWindowHiddenOnExit& operator=(const InterfaceWindowHiddenOnExit&) = delete;
 };
 
 } // namespace
@@ -316,6 +334,7 @@ PF_Err openInterface(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* para
     runPipeline();
     {
         HostWindowGuard guard(hostWindow);
+        const InterfaceWindowHiddenOnExit hidden;
         while (runInterfaceFrame())
             runPipeline();
     }

@@ -329,7 +329,15 @@ struct HostCallbacks {
         return length;
     }
 
-    static PF_Err platformData(PF_ProgPtr, int32_t which, void* data)
+    static PF_Err platformData(PF_ProgPtr effect, int32_t which, void* data)
+    {
+        PF_Err result = handOutPlatformData(effect, which, data);
+        // Outside the host's lock: the test may render from another thread.
+        if (result == PF_Err_NONE && host().config.afterPluginPath)
+            host().config.afterPluginPath();
+        return result;
+    }
+    static PF_Err handOutPlatformData(PF_ProgPtr, int32_t which, void* data)
     {
         std::lock_guard<std::recursive_mutex> guard(host().mutex_);
         const HostConfig& config = host().config;
@@ -737,6 +745,12 @@ auto TestHost::capture(const char* what, Call call)
             problem("suite still held after the call: " + suite);
     }
     return result;
+}
+
+std::vector<std::string> TestHost::windowCallsSoFar() const
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    return windowCalls;
 }
 
 PF_InData TestHost::inData()

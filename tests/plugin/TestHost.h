@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -94,6 +95,8 @@ struct HostConfig {
     int32_t layerHeight = 1080;
     PF_RationalScale downsampleX{1, 1};
     PF_RationalScale downsampleY{1, 1};
+    // Runs on the plug-in's thread each time it has read the plug-in path.
+    std::function<void()> afterPluginPath;
 };
 
 // A world of pixels the host owns, in one of its three depths (or any other
@@ -229,6 +232,8 @@ public:
     std::vector<EngineMessage> messages;
     std::vector<MessageBox> boxes;
     std::vector<std::string> windowCalls;
+    // A copy, for a thread other than the one sending the command.
+    std::vector<std::string> windowCallsSoFar() const;
     // Every text written into a return message, in order (a later one
     // overwrites an earlier one in the host's buffer).
     std::vector<std::string> returnMessageTexts;

@@ -1,0 +1,315 @@
+// The plug-in's code linked into the test and set up on the window and the
+// device by the host's global set-up: what only the engine's own state shows
+// after host commands (the output texture, the override switches, observer
+// mode in host renders, the lock, the window and its thread after a frame
+// that failed).
+
+#include "HostScript.h"
+#include "PluginFile.h"
+#include "TestHost.h"
+#include "TestRoot.h"
+
+#include "app/InterfaceFrame.h"
+#include "app/OperationResultWindow.h"
+#include "core/AppState.h"
+#include "core/NativeWindow.h"
+#include "gpu/OperationObserver.h"
+#include "gpu/TextureVK.h"
+#include "gpu/VulkanContext.h"
+#include "gpu/Window.h"
+#include "interface/GhostGroupEdits.h"
+#include "parameters/GhostGroup.h"
+#include "parameters/Parameter.h"
+#include "parameters/ParameterChange.h"
+#include "parameters/ParameterManagers.h"
+#include "pipeline/TextureRegistries.h"
+#include "plugin/EntryPoints.h"
+#include "plugin/OverrideLayers.h"
+#include "plugin/RenderLock.h"
+#include "plugin/RenderPath.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testhost::RenderJob;
+using testhost::TestHost;
+
+struct Engine {
+    std::unique_ptr<TestHost> host;
+    bool ready = false;
+};
+
+// Set up once, from a root of its own with the validation layer on.
+Engine& engine()
+{
+    static Engine* made = [] {
+        auto* e = new Engine;
+        setenv("VK_LAYER_ENABLES", "VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT", 0);
+        const fs::path root = testhost::makeTestRoot("in-process engine");
+        e->host = std::make_unique<TestHost>(
+            testhost::PluginEntryPoints{EffectMain, PluginDataEntryFunction2, &EffectPiplResource},
+            root / "bin" / testhost::pluginFileName, std::cout);
+        e->ready = e->host->globalSetup() == PF_Err_NONE && !testhost::setupFailed(*e->host) &&
+                   e->host->paramsSetup() == PF_Err_NONE;
+        return e;
+    }();
+    return *made;
+}
+
+class PluginEngine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(engine().ready) << "the plug-in's set-up";
+        host().config = {};
+        host().config.layerWidth = 256;
+        host().config.layerHeight = 144;
+        host().layers.clear();
+        for (size_t index = 1; index < host().parameters.size(); ++index)
+            if (host().parameters[index].def.param_type == PF_Param_LAYER)
+                host().parameters[index].def.u.ld.layer_id = 0;
+        host().assignLayer(0, testhost::makeWorld(PF_PixelFormat_ARGB32, 256, 144, 8));
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(host().validationMessages(), std::vector<std::string>{});
+        EXPECT_EQ(host().problems(), std::vector<std::string>{});
+        EXPECT_EQ(host().leakReport(), std::vector<std::string>{});
+    }
+    static TestHost& host() { return *engine().host; }
+
+    static RenderJob render(int width = 256, int height = 144)
+    {
+        RenderJob job;
+        job.request = {0, 0, width, height};
+        job.output = testhost::makeWorld(PF_PixelFormat_ARGB32, width, height);
+        host().renderFrame(job);
+        EXPECT_EQ(job.render, PF_Err_NONE) << job.out.return_msg;
+        return job;
+    }
+
+    static bool windowHidden() { return SDL_GetWindowFlags(getAppState().window) & SDL_WINDOW_HIDDEN; }
+};
+
+bool presence(std::string_view name)
+{
+    std::optional<ParameterVariant> parameter = pipelineParameterManager->findParameter(std::string(name));
+    auto* flag = parameter ? std::get_if<std::shared_ptr<Parameter<bool>>>(&*parameter) : nullptr;
+    if (!flag || !*flag) {
+        ADD_FAILURE() << "no switch " << name;
+        return false;
+    }
+    return (*flag)->value;
+}
+
+TEST_F(PluginEngine, TheOutputTextureIsMadeAgainOnlyForAnotherSize)
+{
+    render();
+    std::shared_ptr<TextureVK> previous = hostOutputTexture();
+    struct Case {
+        int width;
+        int height;
+        bool remade;
+    };
+    const Case cases[] = {{256, 144, false}, {128, 72, true}, {128, 72, false}, {256, 144, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        render(c.width, c.height);
+        std::shared_ptr<TextureVK> texture = hostOutputTexture();
+        ASSERT_TRUE(texture);
+        EXPECT_EQ(texture->getWidth(), c.width);
+        EXPECT_EQ(texture->getHeight(), c.height);
+        // The previous one is still held here, so a new one has a new address.
+        EXPECT_EQ(texture != previous, c.remade);
+        previous = texture;
+    }
+}
+
+TEST_F(PluginEngine, OverrideSwitchesFollowTheLayersAndAbsentOnesLeaveTheirTextures)
+{
+    InputTextures& inputs = getInputTextures();
+    for (const OverrideLayer& layer : overrideLayers)
+        host().assignLayer(host().indexOf(std::string(layer.hostName)),
+                           testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 64));
+    render();
+    std::vector<std::shared_ptr<TextureVK>> converted;
+    for (const OverrideLayer& layer : overrideLayers) {
+        SCOPED_TRACE(std::string(layer.hostName));
+        EXPECT_TRUE(presence(layer.presenceName));
+        std::shared_ptr<TextureVK> texture = inputs.texture(layer.texture);
+        ASSERT_TRUE(texture);
+        EXPECT_EQ(texture->getWidth(), 64);
+        converted.push_back(texture);
+    }
+
+    for (const OverrideLayer& layer : overrideLayers)
+        host().assignLayer(host().indexOf(std::string(layer.hostName)), nullptr);
+    render();
+    for (size_t i = 0; i < overrideLayers.size(); ++i) {
+        SCOPED_TRACE(std::string(overrideLayers[i].hostName));
+        EXPECT_FALSE(presence(overrideLayers[i].presenceName));
+        EXPECT_EQ(inputs.texture(overrideLayers[i].texture), converted[i]) << "not touched";
+    }
+}
+
+std::atomic<int> resultWindows{0};
+void countTextureResult(const TextureOperationInstructions&) { ++resultWindows; }
+void countComputeResult(const ComputeOperationInstructions&) { ++resultWindows; }
+
+TEST_F(PluginEngine, ObserverModeShowsNoResultWindowInHostRenders)
+{
+    setOperationResultHooks(countTextureResult, countComputeResult);
+    getAppState().observerMode = true;
+    resultWindows = 0;
+    render();
+    std::vector<RenderJob> jobs(2);
+    for (RenderJob& job : jobs)
+        job.output = testhost::makeWorld(PF_PixelFormat_ARGB128, 256, 144);
+    host().renderConcurrently(jobs);
+    for (const RenderJob& job : jobs)
+        EXPECT_EQ(job.render, PF_Err_NONE) << job.out.return_msg;
+    EXPECT_EQ(resultWindows, 0) << "neither on the host's thread nor on a worker";
+    EXPECT_TRUE(windowHidden());
+
+    // The same render on the window's thread would have stopped at each
+    // operation to show it.
+    claimWindowThread();
+    render();
+    releaseWindowThread();
+    EXPECT_GT(resultWindows, 0);
+
+    getAppState().observerMode = false;
+    installOperationResultWindows();
+}
+
+void failingFrameEnd()
+{
+    vkDeviceWaitIdle(getDevice());
+    throw std::runtime_error("a frame could not be finished");
+}
+
+// One quit for one opening: a second would stay queued for the next.
+bool quitPushed = false;
+
+void closingFrameEnd()
+{
+    vkDeviceWaitIdle(getDevice());
+    if (quitPushed)
+        return;
+    quitPushed = true;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+// The host window's calls of one opening, without the title bar's colour.
+std::vector<std::string> openingCalls()
+{
+    std::vector<std::string> kept;
+    for (const std::string& call : engine().host->windowCalls)
+        if (call.find("title bar") == std::string::npos)
+            kept.push_back(call);
+    engine().host->windowCalls.clear();
+    return kept;
+}
+
+TEST_F(PluginEngine, AFrameThatThrowsStillGivesTheHostItsWindowBack)
+{
+    for (testhost::HostParameter& parameter : host().parameters)
+        parameter.def.uu.change_flags = 0;
+    host().windowCalls.clear();
+    PF_UserChangedParamExtra info{host().indexOf("Info")};
+    setFrameEndWait(failingFrameEnd);
+    const PF_Err result = host().sendCommand(PF_Cmd_USER_CHANGED_PARAM, &info);
+    setFrameEndWait(nullptr);
+
+    EXPECT_EQ(result, PF_Err_NONE);
+    EXPECT_EQ(host().returnMessage(),
+              "Glimmerdrome [PF_Cmd_USER_CHANGED_PARAM]: An Exception was thrown..: a frame could not be finished");
+    EXPECT_EQ(openingCalls(), (std::vector<std::string>{"owner 4242 of " + std::to_string(nativeWindowHandle()),
+                                                        "disable 4242", "raise 4242", "enable 4242"}));
+    EXPECT_TRUE(windowHidden()) << "no window left on screen that nothing draws";
+    EXPECT_FALSE(onWindowThread());
+    ASSERT_TRUE(renderMutex().try_lock()) << "the render lock is free";
+    renderMutex().unlock();
+    for (const testhost::HostParameter& parameter : host().parameters)
+        EXPECT_EQ(parameter.def.uu.change_flags, 0) << parameter.def.name << ": nothing written back";
+
+    // Renders and the next opening go on as before.
+    render();
+    quitPushed = false;
+    setFrameEndWait(closingFrameEnd);
+    EXPECT_EQ(host().sendCommand(PF_Cmd_USER_CHANGED_PARAM, &info), PF_Err_NONE) << host().returnMessage();
+    setFrameEndWait(nullptr);
+    std::vector<std::string> calls = openingCalls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[3], "enable 4242");
+    EXPECT_TRUE(windowHidden());
+}
+
+// What the first frame of an opening found, and the user's edits in it.
+struct FirstFrame {
+    int frames = 0;
+    bool stacksEmpty = false;
+    bool folderEmpty = false;
+} firstFrame;
+
+void editingFrameEnd()
+{
+    vkDeviceWaitIdle(getDevice());
+    if (firstFrame.frames++ > 0)
+        return;
+    firstFrame.stacksEmpty = undoStack.empty() && redoStack.empty();
+    firstFrame.folderEmpty = getAppState().projectDirectory.empty();
+    auto& deflicker = pipelineParameterManager->advancedDeflicker;
+    deflicker->setValue(!deflicker->value);
+    editGhostGroup([](GhostGroup& group) { group.setName("Renamed in the window"); });
+    closingFrameEnd();
+}
+
+TEST_F(PluginEngine, EditsOfAnOpeningReachTheHostAndItsHistoryDoesNot)
+{
+    // History and a project folder from before: an undo entry and a redo entry.
+    getAppState().projectDirectory = "/projects/earlier";
+    auto& deflicker = pipelineParameterManager->advancedDeflicker;
+    auto& selection = pipelineParameterManager->ghosts->general->currentlySelectedGhost;
+    deflicker->setValue(!deflicker->value);
+    selection->setValue(selection->value + 1);
+    undo();
+    ASSERT_FALSE(undoStack.empty());
+    ASSERT_FALSE(redoStack.empty());
+
+    const int deflickerControl = host().indexOf("Advanced Deflicker");
+    const int ghostsControl = host().indexOf("Ghosts List");
+    ASSERT_GT(deflickerControl, 0);
+    ASSERT_GT(ghostsControl, 0);
+    const PF_Boolean hostDeflicker = host().parameters[deflickerControl].def.u.bd.value;
+    for (testhost::HostParameter& parameter : host().parameters)
+        parameter.def.uu.change_flags = 0;
+    firstFrame = {};
+    quitPushed = false;
+    setFrameEndWait(editingFrameEnd);
+    PF_UserChangedParamExtra info{host().indexOf("Info")};
+    EXPECT_EQ(host().sendCommand(PF_Cmd_USER_CHANGED_PARAM, &info), PF_Err_NONE) << host().returnMessage();
+    setFrameEndWait(nullptr);
+
+    EXPECT_TRUE(firstFrame.stacksEmpty);
+    EXPECT_TRUE(firstFrame.folderEmpty);
+    const PF_ParamDef& deflickerDef = host().parameters[deflickerControl].def;
+    EXPECT_EQ(deflickerDef.u.bd.value, hostDeflicker ? 0 : 1);
+    EXPECT_EQ(deflickerDef.uu.change_flags, PF_ChangeFlag_CHANGED_VALUE);
+    const PF_ParamDef& ghostsDef = host().parameters[ghostsControl].def;
+    EXPECT_EQ(ghostsDef.uu.change_flags, PF_ChangeFlag_CHANGED_VALUE);
+    EXPECT_NE(host().handleBytes(ghostsDef.u.arb_d.value).find("Renamed in the window"), std::string::npos);
+    host().parameters[deflickerControl].def.u.bd.value = hostDeflicker;
+}
+
+} // namespace
