@@ -934,6 +934,9 @@ TEST_F(RenderTest, InfoOpensTheInterfaceWhileRendersWaitForIt)
 
     // The user's side: look at the window, start a render, close the window.
     std::thread user([&] {
+        // Xvfb starts the pointer at the screen's centre, which rests on the
+        // output view and opens its magnifier: put it below the window.
+        SDL_WarpMouseGlobal(1279, 799);
         // The first frames compile the interface's pipelines on a CPU device.
         std::this_thread::sleep_for(std::chrono::seconds(10));
         std::string command = "import -window root '" + shot.string() + "'";
