@@ -441,6 +441,18 @@ SDL_Event& pollEvent(SDL_Event& event)
     return event;
 }
 
+void abandonUiFrame()
+{
+    // Dear ImGui's own flag decides: an exception may have left its NewFrame
+    // before the depth was counted.
+    state().frameDepth = 0;
+    ImGuiContext* context = ImGui::GetCurrentContext();
+    if (!context || !context->WithinFrameScope)
+        return;
+    ImGui::ErrorCheckEndFrameRecover(nullptr);
+    ImGui::EndFrame();
+}
+
 int onWindowEvent(void*, SDL_Event* event)
 {
     if (event->type != SDL_WINDOWEVENT)

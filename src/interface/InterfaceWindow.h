@@ -29,6 +29,10 @@ bool setupImGui();
 void installInterfaceSetup();
 void beginUiFrame();
 void endUiFrame();
+// Ends a frame that an exception left open: Dear ImGui's stacks are unwound
+// and the frame ended without drawing, so that the next frame can begin.
+// Nothing happens when no frame is open.
+void abandonUiFrame();
 void renderUiFrame(ImGui_ImplVulkanH_Window* window, ImDrawData* drawData);
 SDL_Event& pollEvent(SDL_Event& event);
 int onWindowEvent(void* userData, SDL_Event* event);

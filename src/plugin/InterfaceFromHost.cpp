@@ -9,6 +9,7 @@
 #include "core/WindowHost.h"
 #include "gpu/DecodedImage.h"
 #include "gpu/Window.h"
+#include "interface/InterfaceWindow.h"
 #include "parameters/ParameterChange.h"
 #include "pipeline/Pipeline.h"
 #include "pipeline/TextureRegistries.h"
@@ -107,18 +108,20 @@ private:
 };
 
 // A loop left by an exception would otherwise leave the window on screen
-// with nothing drawing it, above a host that takes input again.
-class InterfaceWindowHiddenOnExit {
+// with nothing drawing it, above a host that takes input again, and a frame
+// open that the next opening could not begin after.
+class InterfaceLoopExit {
 public:
-    InterfaceWindowHiddenOnExit() = default;
-    ~InterfaceWindowHiddenOnExit()
+    InterfaceLoopExit() = default;
+    ~InterfaceLoopExit()
     {
+        abandonUiFrame();
         SDL_Window* window = getAppState().window;
         if (window && !(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN))
             hideWindow();
     }
-    InterfaceWindowHiddenOnExit(const InterfaceWindowHiddenOnExit&) = delete;
-    InterfaceWindowHiddenOnExit& operator=(const InterfaceWindowHiddenOnExit&) = delete;
+    InterfaceLoopExit(const InterfaceLoopExit&) = delete;
+    InterfaceLoopExit& operator=(const InterfaceLoopExit&) = delete;
 };
 
 } // namespace
@@ -334,7 +337,7 @@ PF_Err openInterface(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* para
     runPipeline();
     {
         HostWindowGuard guard(hostWindow);
-        const InterfaceWindowHiddenOnExit hidden;
+        const InterfaceLoopExit loopExit;
         while (runInterfaceFrame())
             runPipeline();
     }

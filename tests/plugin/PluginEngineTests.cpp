@@ -30,6 +30,8 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -221,38 +223,71 @@ std::vector<std::string> openingCalls()
     return kept;
 }
 
+// A panel that fails half-way through the next frame, with a window and an
+// id of its own still open.
+bool panelFailsInNextFrame = false;
+
+void failingPanel(ImGuiContext*, ImGuiContextHook*)
+{
+    if (!panelFailsInNextFrame)
+        return;
+    panelFailsInNextFrame = false;
+    ImGui::Begin("A failing panel");
+    ImGui::PushID("failing");
+    throw std::runtime_error("a panel could not be drawn");
+}
+
 TEST_F(PluginEngine, AFrameThatThrowsStillGivesTheHostItsWindowBack)
 {
-    for (testhost::HostParameter& parameter : host().parameters)
-        parameter.def.uu.change_flags = 0;
-    host().windowCalls.clear();
+    ImGuiContextHook hook;
+    hook.Type = ImGuiContextHookType_NewFramePost;
+    hook.Callback = failingPanel;
+    const ImGuiID hookId = ImGui::AddContextHook(ImGui::GetCurrentContext(), &hook);
+    struct Case {
+        const char* what;
+        FrameEndWait frameEnd;
+        bool panelFails;
+    };
+    const Case cases[] = {
+        {"a frame could not be finished", failingFrameEnd, false},
+        {"a panel could not be drawn", nullptr, true},
+    };
     PF_UserChangedParamExtra info{host().indexOf("Info")};
-    setFrameEndWait(failingFrameEnd);
-    const PF_Err result = host().sendCommand(PF_Cmd_USER_CHANGED_PARAM, &info);
-    setFrameEndWait(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (testhost::HostParameter& parameter : host().parameters)
+            parameter.def.uu.change_flags = 0;
+        host().windowCalls.clear();
+        setFrameEndWait(c.frameEnd);
+        panelFailsInNextFrame = c.panelFails;
+        const PF_Err result = host().sendCommand(PF_Cmd_USER_CHANGED_PARAM, &info);
+        setFrameEndWait(nullptr);
 
-    EXPECT_EQ(result, PF_Err_NONE);
-    EXPECT_EQ(host().returnMessage(),
-              "Glimmerdrome [PF_Cmd_USER_CHANGED_PARAM]: An Exception was thrown..: a frame could not be finished");
-    EXPECT_EQ(openingCalls(), (std::vector<std::string>{"owner 4242 of " + std::to_string(nativeWindowHandle()),
-                                                        "disable 4242", "raise 4242", "enable 4242"}));
-    EXPECT_TRUE(windowHidden()) << "no window left on screen that nothing draws";
-    EXPECT_FALSE(onWindowThread());
-    ASSERT_TRUE(renderMutex().try_lock()) << "the render lock is free";
-    renderMutex().unlock();
-    for (const testhost::HostParameter& parameter : host().parameters)
-        EXPECT_EQ(parameter.def.uu.change_flags, 0) << parameter.def.name << ": nothing written back";
+        EXPECT_EQ(result, PF_Err_NONE);
+        EXPECT_EQ(host().returnMessage(),
+                  std::string("Glimmerdrome [PF_Cmd_USER_CHANGED_PARAM]: An Exception was thrown..: ") + c.what);
+        EXPECT_EQ(openingCalls(), (std::vector<std::string>{"owner 4242 of " + std::to_string(nativeWindowHandle()),
+                                                            "disable 4242", "raise 4242", "enable 4242"}));
+        EXPECT_TRUE(windowHidden()) << "no window left on screen that nothing draws";
+        EXPECT_FALSE(ImGui::GetCurrentContext()->WithinFrameScope) << "no frame left open";
+        EXPECT_FALSE(onWindowThread());
+        ASSERT_TRUE(renderMutex().try_lock()) << "the render lock is free";
+        renderMutex().unlock();
+        for (const testhost::HostParameter& parameter : host().parameters)
+            EXPECT_EQ(parameter.def.uu.change_flags, 0) << parameter.def.name << ": nothing written back";
 
-    // Renders and the next opening go on as before.
-    render();
-    quitPushed = false;
-    setFrameEndWait(closingFrameEnd);
-    EXPECT_EQ(host().sendCommand(PF_Cmd_USER_CHANGED_PARAM, &info), PF_Err_NONE) << host().returnMessage();
-    setFrameEndWait(nullptr);
-    std::vector<std::string> calls = openingCalls();
-    ASSERT_EQ(calls.size(), 4u);
-    EXPECT_EQ(calls[3], "enable 4242");
-    EXPECT_TRUE(windowHidden());
+        // Renders and the next opening go on as before.
+        render();
+        quitPushed = false;
+        setFrameEndWait(closingFrameEnd);
+        EXPECT_EQ(host().sendCommand(PF_Cmd_USER_CHANGED_PARAM, &info), PF_Err_NONE) << host().returnMessage();
+        setFrameEndWait(nullptr);
+        std::vector<std::string> calls = openingCalls();
+        ASSERT_EQ(calls.size(), 4u);
+        EXPECT_EQ(calls[3], "enable 4242");
+        EXPECT_TRUE(windowHidden());
+    }
+    ImGui::RemoveContextHook(ImGui::GetCurrentContext(), hookId);
 }
 
 // What the first frame of an opening found, and the user's edits in it.
