@@ -198,8 +198,39 @@ struct ParticleUniforms {
     int32_t gamma;
     float size;
     int32_t seed;
+    int32_t rowParticles;
 };
-static_assert(sizeof(ParticleUniforms) == 28);
+static_assert(sizeof(ParticleUniforms) == 32);
+
+struct ParticleValueUniforms {
+    int32_t gamma;
+    int32_t seed;
+    int32_t rowParticles;
+};
+static_assert(sizeof(ParticleValueUniforms) == 12);
+
+namespace {
+
+// Particles a row of the values texture (two texels each).
+constexpr int rowParticles = 1024;
+
+// The values of every particle, worked out once for the layer rather than
+// in every fragment for every particle (their sines are most of the work on
+// a CPU device). Float texels hold them exactly.
+std::shared_ptr<TextureVK> particleValues(int particles, int gamma, int seed)
+{
+    static std::shared_ptr<TextureVK> values;
+    // Whole rows, so that layers of up to a row's count share one texture.
+    const int count = std::max(particles, 1);
+    const auto width = static_cast<uint32_t>(2 * rowParticles);
+    const auto height = static_cast<uint32_t>((count + rowParticles - 1) / rowParticles);
+    TextureVK::recreateAtMismatch(values, width, height, false, VK_FORMAT_R32G32B32A32_SFLOAT);
+    ParticleValueUniforms uniforms{gamma, seed, rowParticles};
+    drawGenerator("Particle Values", {}, values, shaders::particleValuesFrag, &uniforms, sizeof(uniforms));
+    return values;
+}
+
+} // namespace
 
 void particleSystem(std::vector<std::shared_ptr<TextureVK>> textures, std::shared_ptr<TextureVK> output,
                     ParticleSettings settings)
@@ -219,10 +250,14 @@ void particleSystem(std::vector<std::shared_ptr<TextureVK>> textures, std::share
                               settings.brightness,
                               settings.gamma,
                               settings.size,
-                              settings.seed};
+                              settings.seed,
+                              rowParticles};
     const std::vector<std::shared_ptr<TextureVK>>& padding = particlePadding();
     for (size_t i = textures.size(); i < particleSamplers; ++i)
         textures.push_back(padding[i]);
+    // Lists longer than the samplers draw their extra slots with the first.
+    textures.resize(particleSamplers);
+    textures.push_back(particleValues(settings.particles, settings.gamma, settings.seed));
     const EmbeddedResource& shader =
         targetVariant(formatOf(output), shaders::particleSystemFragHalf, shaders::particleSystemFragFloat);
     drawGenerator(name, std::move(textures), std::move(output), shader, &uniforms, sizeof(uniforms));

@@ -23,11 +23,9 @@ layout(location = 0) out vec4 fragmentColor;
 // from stalling the device.
 const float maxSpectrumCopies = 1024.0;
 
-vec3 sampleInside(vec2 p)
+bool outside(vec2 p)
 {
-    if (any(lessThan(p, vec2(0.0))) || any(greaterThan(p, vec2(1.0))))
-        return vec3(0.0);
-    return texture(textureSampler, p).rgb;
+    return any(lessThan(p, vec2(0.0))) || any(greaterThan(p, vec2(1.0)));
 }
 
 void main()
@@ -41,7 +39,13 @@ void main()
         float f = 2.0 * i / spread;
         float scale = 1.0 + f * colorAmount * 2.0;
         float t = i / n;
-        vec3 color = sampleInside(c * scale + vec2(0.5));
+        vec2 p = c * scale + vec2(0.5);
+        // The first copy (scale 1) covers the square, and the scale only
+        // moves away from zero once past it: a copy outside is followed by
+        // copies outside, which add nothing.
+        if (outside(p))
+            break;
+        vec3 color = texture(textureSampler, p).rgb;
         vec3 secondary = color * texture(colorPalette, vec2(t, 0.05)).rgb;
         vec3 primary = color * flarePrimaryColor.rgb;
         sum += mix(secondary, primary, 2.0 * t);

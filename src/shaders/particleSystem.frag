@@ -2,6 +2,8 @@
 // Scattered copies of the particle textures: each particle sits at an offset
 // that depends on its index alone, and takes its size, mirror, angle,
 // brightness and texture from its seed.
+// Those values are read from particleValues (made by particleValues.frag):
+// they are the same for every fragment.
 //! variant Half HALF_TARGET
 //! variant Float FLOAT_TARGET
 
@@ -19,6 +21,7 @@ layout(binding = 1) uniform FragmentUniforms {
     int gamma;
     float size;
     int seed;
+    int rowParticles;
 };
 layout(binding = 2) uniform sampler2D particle0;
 layout(binding = 3) uniform sampler2D particle1;
@@ -28,26 +31,21 @@ layout(binding = 6) uniform sampler2D particle4;
 layout(binding = 7) uniform sampler2D particle5;
 layout(binding = 8) uniform sampler2D particle6;
 layout(binding = 9) uniform sampler2D particle7;
+layout(binding = 10) uniform sampler2D particleValues;
 
 layout(location = 0) out vec4 fragmentColor;
 
-// In [-1, 1).
-float random(float x)
-{
-    return fract(sin(x * 12.9898 + (x * 0.23424) * 78.233) * 43758.547) * 2.0 - 1.0;
-}
-
-vec2 placed(vec2 uv, int n)
+// `spread` divides the position; `turn` is the cosine and sine of the angle.
+vec2 placed(vec2 uv, float spread, vec2 turn)
 {
     vec2 q = uv * 2.0 - 1.0;
     if (aspectRatio > 1.0)
         q.x *= aspectRatio;
     else
         q.y /= aspectRatio;
-    q = q * (1.5 / size) / random(float(n) * 0.34586);
-    float angle = random(float(n + 666));
-    float c = cos(angle);
-    float s = sin(angle);
+    q = q * (1.5 / size) / spread;
+    float c = turn.x;
+    float s = turn.y;
     q = vec2(q.x * c - q.y * s, q.x * s + q.y * c);
     return q * 0.5 + 0.5;
 }
@@ -63,31 +61,25 @@ int slotOf(int n)
     return k;
 }
 
-// pow is undefined at 0 for exponents of 0 or below.
-float particleBrightness(float b)
-{
-    if (b > 0.0)
-        return pow(b, float(gamma));
-    return gamma > 0 ? 0.0 : 1.0;
-}
-
 // Adds particle i, whose texture is particleTexture. Sampled with explicit
 // gradients: the loops branch per fragment, where implicit derivatives are
 // undefined.
 void addParticle(inout vec4 color, int i, sampler2D particleTexture, vec2 stepX, vec2 stepY)
 {
-    int currentSeed = seed + i;
-    vec2 offset = vec2(random(float(i) * 0.01234567), random(0.01876543 * float(i) + 0.987654)) * 0.5;
-    vec2 uv = placed(passUV + offset, currentSeed);
+    const ivec2 at = ivec2(2 * (i % rowParticles), i / rowParticles);
+    const vec4 first = texelFetch(particleValues, at, 0);
+    const vec2 turn = texelFetch(particleValues, at + ivec2(1, 0), 0).xy;
+    vec2 offset = first.xy;
+    vec2 uv = placed(passUV + offset, first.z, turn);
     // Written so that a NaN position (a particle of size 0) counts as
     // outside.
     if (!(uv.x >= 0.0 && uv.x <= 1.0 && uv.y >= 0.0 && uv.y <= 1.0))
         return;
     // The placement is affine, so its gradients are differences.
-    vec2 gradX = placed(passUV + offset + stepX, currentSeed) - uv;
-    vec2 gradY = placed(passUV + offset + stepY, currentSeed) - uv;
+    vec2 gradX = placed(passUV + offset + stepX, first.z, turn) - uv;
+    vec2 gradY = placed(passUV + offset + stepY, first.z, turn) - uv;
     vec4 t = finiteSample(textureGrad(particleTexture, uv, gradX, gradY)) * 0.8;
-    float b = particleBrightness(random(float(currentSeed) / 0.23424) * 0.5 + 0.5);
+    float b = first.w;
     color += t * b;
 }
 

@@ -22,11 +22,9 @@ layout(location = 0) out vec4 fragmentColor;
 // from stalling the device.
 const int maxSpectrumCopies = 1024;
 
-vec3 sampleInside(vec2 p)
+bool outside(vec2 p)
 {
-    if (any(lessThan(p, vec2(0.0))) || any(greaterThan(p, vec2(1.0))))
-        return vec3(0.0);
-    return texture(textureSampler, p).rgb;
+    return any(lessThan(p, vec2(0.0))) || any(greaterThan(p, vec2(1.0)));
 }
 
 void main()
@@ -36,7 +34,13 @@ void main()
     vec3 sum = vec3(0.0);
     for (int i = 0; i < n; ++i) {
         float f = n > 1 ? float(i) / float(n - 1) : 0.0;
-        sum += sampleInside(c * (1.0 + f * strength) + vec2(0.5));
+        vec2 p = c * (1.0 + f * strength) + vec2(0.5);
+        // The first copy (scale 1) covers the square, and the scale only
+        // moves away from zero once past it: a copy outside is followed by
+        // copies outside, which add nothing.
+        if (outside(p))
+            break;
+        sum += texture(textureSampler, p).rgb;
     }
     sum /= float(n);
     // pow() is undefined below zero, and at zero for gammas up to 0: such

@@ -1,6 +1,7 @@
 // The spectrum operations against small CPU models of their formulas, on the
 // cases where the formula collapses to something checkable by hand.
 
+#include "CpuSampling.h"
 #include "TexturePixels.h"
 #include "support/GpuTestEnvironment.h"
 
@@ -10,6 +11,8 @@
 #include "pipeline/FourierSpectrumOperations.h"
 
 #include <gtest/gtest.h>
+
+#include <glm/vec3.hpp>
 
 #include <cmath>
 
@@ -125,6 +128,68 @@ TEST_F(SpectrumOperationsTest, ColouringWithoutSpreadInWhiteDoublesTheSpectrum)
         for (uint32_t x = 0; x < size; x += 5) {
             glm::vec4 v = input.at(x, y);
             expectNear(result.at(x, y), glm::vec4(2.0f * v.r, 2.0f * v.g, 2.0f * v.b, 1.0f), 1e-5f, "colouring", x, y);
+        }
+    }
+}
+
+// The radial passes against CPU models of their copies (white palette and
+// primary, so a coloured copy is the copy itself): with spreads that push
+// copies out of the square, where the passes stop reading, and with negative
+// spreads that shrink the copies through the centre and out on the far side.
+TEST_F(SpectrumOperationsTest, RadialCopiesMatchACpuModel)
+{
+    const uint32_t size = 40;
+    const Pixels input = gradientPixels(size, size);
+    auto spectrum = makeTextureWith(input, floatFormat);
+    auto palette = makeTextureWith(Pixels(16, 4, glm::vec4(1.0f)), floatFormat);
+    auto output = makeTexture(size, size, false, floatFormat);
+    coloring.flarePrimaryColor->value = Color(1.0f, 1.0f, 1.0f, 1.0f);
+    processing.flareGamma->value = 1.0f;
+
+    // Copy i of n at scale 1 + f(i) spread, outside the square counting 0.
+    auto copies = [&](glm::vec2 uv, int n, auto scaleOf) {
+        const glm::vec2 c = uv - 0.5f;
+        glm::vec3 sum(0.0f);
+        for (int i = 0; i < n; ++i) {
+            const glm::vec2 p = c * scaleOf(i) + 0.5f;
+            if (p.x >= 0.0f && p.x <= 1.0f && p.y >= 0.0f && p.y <= 1.0f)
+                sum += glm::vec3(sampleLinear(input, p));
+        }
+        return sum;
+    };
+    struct Case {
+        const char* name;
+        bool colouring;
+        float spread;
+        int steps;
+    };
+    for (const Case& k : {Case{"smoothing, growing", false, 0.6f, 30}, Case{"smoothing, through the centre", false, -3.0f, 30},
+                          Case{"colouring, growing", true, 1.0f, 24}, Case{"colouring, through the centre", true, -1.5f, 24}}) {
+        SCOPED_TRACE(k.name);
+        const int n = k.steps;
+        if (k.colouring) {
+            coloring.flareDiffractionAmount->value = k.spread;
+            coloring.flareDiffractionSteps->value = n;
+            ASSERT_TRUE(colorPowerSpectrum(spectrum, palette, output));
+        } else {
+            processing.flareSmoothingAmount->value = k.spread;
+            processing.flareSmoothingSteps->value = n;
+            ASSERT_TRUE(smoothPowerSpectrum(spectrum, output));
+        }
+        const Pixels result = download(output);
+        for (uint32_t y = 0; y < size; y += 3) {
+            for (uint32_t x = 0; x < size; x += 3) {
+                const glm::vec2 uv = pixelUV(result, x, y);
+                glm::vec3 expected;
+                if (k.colouring) {
+                    expected = copies(uv, n, [&](int i) { return 1.0f + 2.0f * i / float(n - 1) * k.spread * 2.0f; }) /
+                               (float(n) / 2.0f);
+                } else {
+                    expected = copies(uv, n, [&](int i) { return 1.0f + float(i) / float(n - 1) * k.spread; }) /
+                               float(n);
+                }
+                expectNear(result.at(x, y), glm::vec4(expected, 1.0f), 1e-3f, k.name, x, y);
+            }
         }
     }
 }

@@ -623,6 +623,38 @@ TEST_F(GeneratorOperationsTest, ParticlesKeepTheirPlacesWhenTheSeedChanges)
     EXPECT_GE(compared, 8);
 }
 
+// The values of each particle are worked out once per layer and looked up by
+// index, a thousand-odd particles a row: particles in later rows (here each in
+// the same column as particle 5) must be their own, not copies of one in the
+// first row, and keep their places when the seed changes as the others do.
+TEST_F(GeneratorOperationsTest, ParticlesBeyondTheFirstThousandAreTheirOwn)
+{
+    auto output = makeTexture(64, 64, false, floatFormat);
+    const std::vector<std::shared_ptr<TextureVK>> one = {discTexture(glm::vec4(1.0f))};
+    const int indices[] = {5, 1029, 2053, 3077};
+    auto visible = [](const LoneParticle& p) { return !p.nearEdge && p.sum.r >= 2.0f; };
+    std::vector<LoneParticle> first;
+    for (int i : indices)
+        first.push_back(loneParticle(one, output, ParticleSettings{0, 1.0f, 1, 0.5f, 3}, i));
+    int pairs = 0;
+    for (size_t a = 0; a < first.size(); ++a) {
+        for (size_t b = a + 1; b < first.size(); ++b) {
+            if (!visible(first[a]) || !visible(first[b]))
+                continue;
+            ++pairs;
+            EXPECT_GT(glm::length(first[a].centre - first[b].centre), 1.0f / 64.0f)
+                << "particles " << indices[a] << " and " << indices[b];
+        }
+    }
+    EXPECT_GE(pairs, 1);
+    for (size_t k = 0; k < first.size(); ++k) {
+        LoneParticle moved = loneParticle(one, output, ParticleSettings{0, 1.0f, 1, 0.5f, 57}, indices[k]);
+        if (visible(first[k]) && visible(moved)) {
+            EXPECT_LT(glm::length(moved.centre - first[k].centre), 1.0f / 64.0f) << "particle " << indices[k];
+        }
+    }
+}
+
 TEST_F(GeneratorOperationsTest, ParticlesTakeTheirTextureBySeedModuloTheListLength)
 {
     const glm::vec4 red(1.0f, 0.0f, 0.0f, 1.0f);

@@ -14,6 +14,14 @@
 //
 //   glimmerdrome_pipelinebench [--root DIR] [--runs N] [--resolutions WxH,...]
 //                              [--ghosts default,0,20] [--edit | --cold-start]
+//                              [--operations]
+//
+// --operations adds an operation split: every operation then waits for the
+// device before the next is recorded, and the time from one operation's end
+// to the next one's is charged to the next, by stage and operation name (the
+// first use of a pipeline thus carries the driver's compilation of it). The
+// renders are slower so, and their own figures are not comparable to runs
+// without it; in --cold-start the children print their split.
 //
 // A render ends when the device is idle. The stage split comes from
 // timestamps the graphics queue writes after each stage's work (a stage's GPU
@@ -27,8 +35,11 @@
 #include "gpu/DeviceMemoryVK.h"
 #include "gpu/GpuTimestampsVK.h"
 #include "gpu/KeptPipelineFile.h"
+#include "gpu/OperationInstructions.h"
+#include "gpu/OperationObserver.h"
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanContext.h"
+#include "gpu/Window.h"
 #include "parameters/Ghost.h"
 #include "parameters/GhostGroup.h"
 #include "parameters/ParameterManagers.h"
@@ -69,6 +80,7 @@ struct Options {
     bool resolutionsGiven = false;
     std::vector<std::string> ghostSets = {"default", "0", "20"};
     Mode mode = Mode::Steady;
+    bool operations = false;
 };
 
 std::vector<std::string> splitList(const std::string& text)
@@ -91,6 +103,10 @@ std::optional<Options> parseArguments(int argc, char** argv)
             options.mode = argument == "--edit"         ? Mode::Edit
                            : argument == "--cold-start" ? Mode::ColdStart
                                                         : Mode::FirstComposite;
+            continue;
+        }
+        if (argument == "--operations") {
+            options.operations = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -172,6 +188,82 @@ const std::vector<std::pair<int, const char*>> measuredStages = {
     {StageComposite, "Composite"},
 };
 
+const char* stageName(int stage)
+{
+    for (const auto& [measured, name] : measuredStages)
+        if (measured == stage)
+            return name;
+    return "(other)";
+}
+
+// The operation split of --operations: observer mode makes each operation
+// wait for the device, and the hooks charge the time since the previous
+// operation (or the stage's start) to the operation.
+class OperationSplit {
+public:
+    void reset()
+    {
+        entries.clear();
+        renders = 0;
+    }
+    void countRender() { ++renders; }
+    void stageStarts(const char* name)
+    {
+        stage = name;
+        last = Clock::now();
+    }
+    void operationEnds(const std::string& name)
+    {
+        const Clock::time_point now = Clock::now();
+        Entry& entry = entries[{stage, name}];
+        ++entry.count;
+        entry.ms += milliseconds(now - last);
+        last = now;
+    }
+    // Per render: operations of at least `floorMs`, largest first.
+    void print(const char* indent, double floorMs) const
+    {
+        std::vector<std::pair<std::pair<std::string, std::string>, Entry>> rows(entries.begin(), entries.end());
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second.ms > b.second.ms; });
+        const double per = renders > 0 ? 1.0 / renders : 1.0;
+        double total = 0.0, shown = 0.0;
+        for (const auto& [key, entry] : rows)
+            total += entry.ms * per;
+        std::printf("%soperation split (ms a render, %d render(s); operations waited for one by one): %.0f ms\n", indent,
+                    renders, total);
+        for (const auto& [key, entry] : rows) {
+            if (entry.ms * per < floorMs)
+                continue;
+            shown += entry.ms * per;
+            std::printf("%s  %-18s %-40s %6.1f ops %8.1f ms\n", indent, key.first.c_str(), key.second.c_str(),
+                        entry.count * per, entry.ms * per);
+        }
+        std::printf("%s  (operations under %.0f ms: %.1f ms)\n", indent, floorMs, total - shown);
+    }
+
+private:
+    struct Entry {
+        int count = 0;
+        double ms = 0.0;
+    };
+    std::map<std::pair<std::string, std::string>, Entry> entries;
+    std::string stage = "(none)";
+    Clock::time_point last = Clock::now();
+    int renders = 0;
+};
+
+OperationSplit* activeSplit = nullptr;
+
+void watchOperations(OperationSplit& split)
+{
+    activeSplit = &split;
+    claimWindowThread();
+    getAppState().observerMode = true;
+    setOperationResultHooks(
+        [](const TextureOperationInstructions& instructions) { activeSplit->operationEnds(instructions.name); },
+        [](const ComputeOperationInstructions& instructions) { activeSplit->operationEnds(instructions.name); });
+}
+
 // One render's figures.
 struct RenderFigures {
     double wallMs = 0.0;
@@ -197,6 +289,8 @@ public:
     void observe(int stage, bool starting)
     {
         const Clock::time_point now = Clock::now();
+        if (starting && activeSplit)
+            activeSplit->stageStarts(stageName(stage));
         if (starting) {
             cpuStart[stage] = now;
             startMarks[stage] = timestamps.mark();
@@ -230,6 +324,8 @@ private:
 RenderFigures renderComposite(StageRecorder& recorder)
 {
     recorder.begin();
+    if (activeSplit)
+        activeSplit->countRender();
     const int texturesBefore = TextureVK::constructedCount();
     const Clock::time_point start = Clock::now();
     getAppState().renderRequested = true;
@@ -341,9 +437,12 @@ void runSteady(const Options& options, const GhostGroup& defaults, StageRecorder
             resetDeviceMemoryPeak();
 
             const RenderFigures cold = renderComposite(recorder);
+            if (activeSplit)
+                activeSplit->reset();
             std::vector<RenderFigures> warm;
             for (int run = 0; run < options.runs; ++run)
                 warm.push_back(renderComposite(recorder));
+            const OperationSplit warmSplit = activeSplit ? *activeSplit : OperationSplit();
 
             // A moved light source reruns every stage that follows the
             // flaremap, each ghost among them: what a host's next frame of a
@@ -388,6 +487,10 @@ void runSteady(const Options& options, const GhostGroup& defaults, StageRecorder
                 };
                 std::printf("  %-18s %12.1f %12.1f %12.1f %12.1f\n", stageName, stageMedian(warm, stage, false),
                             stageMedian(warm, stage, true), coldOf(cold.stageCpuMs), coldOf(cold.stageGpuMs));
+            }
+            if (activeSplit) {
+                std::printf("  warm renders, ");
+                warmSplit.print("  ", 1.0);
             }
             std::fflush(stdout);
             summaries.push_back({name, cold.wallMs, median(warmWall), median(movedWall), warmTextures, memory.peakBytes});
@@ -470,11 +573,17 @@ void runEdits(const Options& options, const GhostGroup& defaults, StageRecorder&
         std::vector<Row> rows{{"(no edit)", unchanged}};
         for (const Edit& edit : editsOfDefaultProject()) {
             Row row{std::string(edit.stage) + ": " + edit.parameter, {}};
+            if (activeSplit)
+                activeSplit->reset();
             for (int run = 0; run < options.runs; ++run) {
                 edit.set(true);
                 row.renders.push_back(renderComposite(recorder));
                 edit.set(false);
                 row.renders.push_back(renderComposite(recorder));
+            }
+            if (activeSplit) {
+                std::printf("  %s: ", row.name.c_str());
+                activeSplit->print("  ", 2.0);
             }
             rows.push_back(std::move(row));
         }
@@ -511,6 +620,8 @@ int runFirstComposite(const Options& options, StageRecorder& recorder, double br
     for (const auto& [stage, stageName] : measuredStages)
         std::printf("stage %s|%.0f|%.0f\n", stageName, first.stageCpuMs.contains(stage) ? first.stageCpuMs.at(stage) : 0.0,
                     first.stageGpuMs.contains(stage) ? first.stageGpuMs.at(stage) : 0.0);
+    if (activeSplit)
+        activeSplit->print("split ", 20.0);
     std::fflush(stdout);
     return 0;
 }
@@ -527,7 +638,8 @@ std::vector<std::string> firstCompositeProcess(const Options& options, const std
 {
     const auto [width, height] = options.resolutions.front();
     std::string command = "'" + ownExecutable().string() + "' --first-composite --root '" + options.root.string() +
-                          "' --resolutions " + std::to_string(width) + "x" + std::to_string(height);
+                          "' --resolutions " + std::to_string(width) + "x" + std::to_string(height) +
+                          (options.operations ? " --operations" : "");
     setenv("MESA_SHADER_CACHE_DIR", shaderCache.c_str(), 1);
     unsetenv("MESA_SHADER_CACHE_DISABLE");
     std::vector<std::string> lines;
@@ -578,6 +690,7 @@ int runColdStart(const Options& options)
         std::string name;
         double bringUp = 0.0, composite = 0.0;
         std::vector<std::string> stages;
+        std::vector<std::string> split;
     };
     std::vector<Figures> results;
     int generation = 0;
@@ -591,13 +704,15 @@ int runColdStart(const Options& options)
         if (c.removeKeptFile)
             std::filesystem::remove(keptFile, ignored);
         const std::vector<std::string> lines = firstCompositeProcess(options, shaderCache);
-        Figures figures{c.name, 0.0, 0.0, {}};
+        Figures figures{c.name, 0.0, 0.0, {}, {}};
         bool found = false;
         for (const std::string& line : lines) {
             if (std::sscanf(line.c_str(), "result %lf %lf", &figures.bringUp, &figures.composite) == 2)
                 found = true;
             else if (line.rfind("stage ", 0) == 0)
                 figures.stages.push_back(line.substr(6));
+            else if (line.rfind("split ", 0) == 0)
+                figures.split.push_back(line.substr(6));
         }
         if (!found)
             std::printf("  %s: the process failed\n", c.name);
@@ -617,6 +732,8 @@ int runColdStart(const Options& options)
                         stage.substr(second + 1).c_str());
         }
         std::printf("\n");
+        for (const std::string& line : f.split)
+            std::printf("    %s\n", line.c_str());
     }
     return 0;
 }
@@ -628,7 +745,7 @@ int main(int argc, char** argv)
     const std::optional<Options> options = parseArguments(argc, argv);
     if (!options) {
         std::cerr << "usage: glimmerdrome_pipelinebench [--root DIR] [--runs N] [--resolutions WxH,...]\n"
-                     "                                  [--ghosts default,0,20] [--edit | --cold-start]\n";
+                     "                                  [--ghosts default,0,20] [--edit | --cold-start] [--operations]\n";
         return 2;
     }
 
@@ -661,6 +778,9 @@ int main(int argc, char** argv)
     parameters.outputSelection->value = OutputComposite;
     getAppState().renderContinuously = false;
     StageRecorder recorder(timestamps);
+    OperationSplit split;
+    if (options->operations)
+        watchOperations(split);
     setStageObserver([&recorder](int stage, bool starting) { recorder.observe(stage, starting); });
     if (child) {
         const int result = runFirstComposite(*options, recorder, bringUpMs);
