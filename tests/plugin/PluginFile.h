@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testhost {
@@ -16,6 +18,9 @@ namespace testhost {
 // lacks an entry point.
 std::optional<PluginEntryPoints> openPluginFile(const std::filesystem::path& file, std::string& error);
 
+// The symbols the file defines in its table of that type (SHT_DYNSYM or
+// SHT_SYMTAB), with their values.
+std::vector<std::pair<std::string, uint64_t>> definedSymbols(const std::filesystem::path& file, uint32_t tableType);
 // The names of the symbols the file defines in its dynamic symbol table.
 std::vector<std::string> exportedSymbols(const std::filesystem::path& file);
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <stb_image_write.h>
 #include <thread>
+#include <functional>
 
 // The host's memory blocks; the plug-in only ever sees their addresses.
 struct PF_HandleBlock {
@@ -26,7 +27,8 @@ struct PF_HandleBlock {
 namespace testhost {
 namespace {
 
-TestHost* activeHost = nullptr;
+// Read by render threads while the interface thread sends commands.
+std::atomic<TestHost*> activeHost{nullptr};
 constexpr size_t guardBytes = 16;
 
 std::string hex(uint64_t value, int width = 8)
@@ -375,7 +377,9 @@ struct HostCallbacks {
     {
         std::lock_guard<std::recursive_mutex> guard(host().mutex_);
         TestHost& h = host();
-        auto& parameters = h.parameters;
+        // A render reads the table as it was when the render began.
+        RenderJob* job = currentJob;
+        auto& parameters = job ? job->parameters : h.parameters;
         ++h.checkoutCalls;
         if (h.config.failCheckoutCall == h.checkoutCalls) {
             log("checkout parameter " + std::to_string(index) + ": refused");
@@ -389,7 +393,7 @@ struct HostCallbacks {
         auto layer = h.layers.find(index);
         if (layer != h.layers.end() && layer->second && (index == 0 || param->param_type == PF_Param_LAYER))
             param->u.ld = layer->second->world;
-        ++host().checkedOut_;
+        ++(job ? job->paramsOut : host().checkedOut_);
         log("checkout parameter " + std::to_string(index));
         return PF_Err_NONE;
     }
@@ -400,7 +404,7 @@ struct HostCallbacks {
         TestHost& h = host();
         ++h.checkinCalls;
         log("checkin parameter");
-        if (--host().checkedOut_ < 0)
+        if (--(currentJob ? currentJob->paramsOut : host().checkedOut_) < 0)
             host().problem("parameter checked in more often than out");
         // A refused check-in still returns the parameter.
         return h.config.failCheckinCall == h.checkinCalls ? h.config.hostError : PF_Err_NONE;
@@ -408,6 +412,7 @@ struct HostCallbacks {
 
     static PF_Err addParam(PF_ProgPtr, PF_ParamIndex index, const PF_ParamDef* def)
     {
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
         TestHost& h = host();
         ++h.addParamCalls;
         if (h.config.failAddParamCall == h.addParamCalls) {
@@ -655,17 +660,20 @@ TestHost::~TestHost()
     forgetParameters();
     for (PF_Handle handle : std::set<PF_Handle>(handles_))
         disposeOwned(handle);
-    if (activeHost == this)
+    if (activeHost.load() == this)
         activeHost = nullptr;
 }
 
 PF_HandleBlock* TestHost::findHandle(PF_Handle handle) const
 {
+    // Renders on other threads make and dispose handles meanwhile.
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
     return handle && handles_.count(handle) ? handle : nullptr;
 }
 
 void TestHost::disposeOwned(PF_Handle handle)
 {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
     handles_.erase(handle);
     std::free(handle->data);
     delete handle;
@@ -708,8 +716,18 @@ void TestHost::readEngineOutput(const std::string& output)
 template <class Call>
 auto TestHost::capture(const char* what, Call call)
 {
+    // A command sent inside a capture on this thread lands in that capture.
+    if (capturing_)
+        return call();
+    struct Capturing {
+        bool& flag;
+        explicit Capturing(bool& f) : flag(f) { flag = true; }
+        ~Capturing() { flag = false; }
+    } capturing{capturing_};
+    std::unique_lock<std::recursive_mutex> logLock(mutex_);
     log_ << "host -> " << what << "\n";
     log_.flush();
+    logLock.unlock();
     std::cout.flush();
     std::fflush(stdout);
     FILE* sink = std::tmpfile();
@@ -736,10 +754,10 @@ auto TestHost::capture(const char* what, Call call)
     while ((read = std::fread(buffer, 1, sizeof buffer, sink)) > 0)
         output.append(buffer, read);
     std::fclose(sink);
-    log_ << output;
-    readEngineOutput(output);
     // A render on another thread may hold suites of its own meanwhile.
     std::lock_guard<std::recursive_mutex> guard(mutex_);
+    log_ << output;
+    readEngineOutput(output);
     for (const auto& [suite, count] : acquiredSuites_) {
         if (count != 0 && detachedRenders_ == 0)
             problem("suite still held after the call: " + suite);
@@ -751,6 +769,15 @@ std::vector<std::string> TestHost::windowCallsSoFar() const
 {
     std::lock_guard<std::recursive_mutex> guard(mutex_);
     return windowCalls;
+}
+
+void TestHost::captured(const char* what, const std::function<void()>& body)
+{
+    activeHost = this;
+    capture(what, [&] {
+        body();
+        return 0;
+    });
 }
 
 PF_InData TestHost::inData()
@@ -790,6 +817,7 @@ PF_Err TestHost::registerPlugin()
         return plugin_.dataEntry(nullptr, HostCallbacks::registerEffect, &HostCallbacks::basicSuite,
                                  config.hostName.c_str(), config.hostVersion.c_str());
     });
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
     log_ << "  = " << result << "\n";
     return result;
 }
@@ -803,6 +831,7 @@ PF_Err TestHost::sendCommand(PF_Cmd cmd, void* extra, PF_ParamDef** params)
     PF_ParamDef** passed = params ? params : pointers.data();
     PF_Err result = capture(commandText(cmd).c_str(),
                             [&] { return plugin_.effectMain(cmd, &in, &outData_, passed, nullptr, extra); });
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
     log_ << "  = " << result;
     if (outData_.return_msg[0])
         log_ << ", return message \"" << outData_.return_msg << "\"";
@@ -814,6 +843,8 @@ PF_Err TestHost::sendCommand(PF_Cmd cmd, void* extra, PF_ParamDef** params)
 
 PF_Err TestHost::paramsSetup()
 {
+    // Renders that begin meanwhile wait for the whole new table.
+    std::unique_lock<std::shared_mutex> table(tableMutex_);
     forgetParameters();
     PF_Err result = sendCommand(PF_Cmd_PARAMS_SETUP);
     PF_OutData setupOut = outData_;
@@ -837,6 +868,12 @@ void TestHost::forgetParameters()
         if (def.param_type != PF_Param_ARBITRARY_DATA)
             continue;
         for (PF_Handle handle : {def.u.arb_d.value, def.u.arb_d.dephault}) {
+            // A render running meanwhile may still read it, from the table
+            // it began with: it goes when no render runs.
+            if (handle && findHandle(handle) && detachedRenders_ > 0) {
+                retired_[handle] = def.u.arb_d.refconPV;
+                continue;
+            }
             if (handle && findHandle(handle))
                 disposeHandle(static_cast<int>(index), handle);
             // A plug-in that left it is a leak of its own; the host frees it.
@@ -845,6 +882,12 @@ void TestHost::forgetParameters()
                 disposeOwned(handle);
             }
         }
+    }
+    if (detachedRenders_ == 0) {
+        for (const auto& [handle, refcon] : std::map<PF_Handle, void*>(retired_))
+            if (findHandle(handle))
+                disposeHandle(0, handle, refcon);
+        retired_.clear();
     }
     parameters.assign(1, HostParameter{});
     customUi.clear();
@@ -981,6 +1024,7 @@ int TestHost::lockCalls(PF_Handle handle) const
 
 size_t TestHost::liveHandles() const
 {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
     return handles_.size();
 }
 
@@ -1006,6 +1050,8 @@ std::vector<std::string> TestHost::leakReport() const
             held.insert(parameter.def.u.arb_d.value);
         }
     }
+    for (const auto& [handle, refcon] : retired_)
+        held.insert(handle);
     std::vector<std::string> report;
     for (PF_Handle handle : handles_) {
         if (!held.count(handle))
@@ -1185,6 +1231,12 @@ const HostWorld* TestHost::findWorld(const PF_EffectWorld* world) const
 
 void TestHost::renderOnThisThread(RenderJob& job)
 {
+    {
+        std::shared_lock<std::shared_mutex> table(tableMutex_);
+        job.parameters = parameters;
+    }
+    if (job.adjustParameters)
+        job.adjustParameters(job.parameters);
     HostCallbacks::currentJob = &job;
     PF_InData in = inData();
     PF_RenderRequest request{};
@@ -1193,7 +1245,9 @@ void TestHost::renderOnThisThread(RenderJob& job)
     PF_PreRenderInput preInput{request};
     PF_PreRenderOutput preOutput{};
     PF_PreRenderExtra preExtra{&preInput, &preOutput, &HostCallbacks::preRenderCallbacks};
-    std::vector<PF_ParamDef*> pointers = parameterPointers();
+    std::vector<PF_ParamDef*> pointers;
+    for (HostParameter& parameter : job.parameters)
+        pointers.push_back(&parameter.def);
     std::memset(&job.out, 0, sizeof job.out);
     job.preRender = plugin_.effectMain(PF_Cmd_SMART_PRE_RENDER, &in, &job.out, pointers.data(), nullptr, &preExtra);
     job.resultRect = preOutput.result_rect;
@@ -1212,6 +1266,8 @@ void TestHost::renderOnThisThread(RenderJob& job)
     }
     if (job.pixelsOut != 0)
         problem("layer pixels still checked out after the render: " + std::to_string(job.pixelsOut));
+    if (job.paramsOut != 0)
+        problem("parameters still checked out after the render: " + std::to_string(job.paramsOut));
     HostCallbacks::currentJob = nullptr;
 }
 

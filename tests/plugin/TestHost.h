@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <array>
 #include <atomic>
 #include <functional>
@@ -18,6 +19,7 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,11 @@ struct RenderJob {
     int checkoutPixelsCalls = 0;
     int checkinPixelsCalls = 0;
     int pixelsOut = 0; // checked out and not yet in
+    // The host's parameters as the render began, and those checked out.
+    std::vector<HostParameter> parameters;
+    int paramsOut = 0;
+    // Changes this render's copy of the table before the commands.
+    std::function<void(std::vector<HostParameter>&)> adjustParameters;
 };
 
 class TestHost {
@@ -192,6 +199,9 @@ public:
     void renderDetached(RenderJob& job);
     // Every job on a thread of its own, all started together.
     void renderConcurrently(std::vector<RenderJob>& jobs);
+    // The engine's console captured once around body: commands it sends on
+    // this thread, and renderDetached on others, land in this capture.
+    void captured(const char* what, const std::function<void()>& body);
     const HostWorld* findWorld(const PF_EffectWorld* world) const;
 
     // Problems the host saw: unbalanced locks and suites, bad handles, a
@@ -254,6 +264,13 @@ private:
     void renderOnThisThread(RenderJob& job);
 
     mutable std::recursive_mutex mutex_;
+    // Held by a parameter set-up while it rebuilds the table; renders take
+    // their copy under it.
+    std::shared_mutex tableMutex_;
+    bool capturing_ = false;
+    // Values of an earlier table that a running render may still read, with
+    // their refcons: disposed once no render runs.
+    std::map<PF_Handle, void*> retired_;
     std::atomic<int> detachedRenders_{0};
     std::vector<std::shared_ptr<HostWorld>> outputs_; // every output world handed out
     PluginEntryPoints plugin_;

@@ -120,7 +120,11 @@ bool hasMessage(int level, const std::string& title, const std::string& text)
 
 void GpuTest::SetUp()
 {
-    // Each test starts from a clean report so that a failure names its test.
+    // Each test starts from a clean report so that a failure names its test;
+    // what a test outside this fixture left is a failure too, never dropped.
+    ValidationReport earlier = validationReport();
+    EXPECT_EQ(earlier.errors + earlier.warnings, 0)
+        << "validation messages since the previous test ended:" << describe(earlier);
     acknowledgeValidationMessages();
     clearMessages();
 }

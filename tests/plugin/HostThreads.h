@@ -1,0 +1,56 @@
+#pragma once
+// What a host's other threads do around the plug-in: a user at the
+// interface window (waits for it, acts, closes it) and a watchdog that ends
+// the process when a scenario does not finish, so that a deadlock fails a run
+// instead of hanging it.
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace testhost {
+
+class Watchdog {
+public:
+    explicit Watchdog(std::string what, std::chrono::seconds limit = std::chrono::seconds(900));
+    ~Watchdog();
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    std::thread thread_;
+};
+
+// Started before the command that opens the window: waits until the window
+// shows, runs whileOpen, then pushes a quit every quarter second until
+// finish() (after the command returned), so that result windows in between
+// are closed as well. finish() drops the quits left over.
+class WindowUser {
+public:
+    std::function<void()> whileOpen;
+
+    WindowUser() = default;
+    WindowUser(const WindowUser&) = delete;
+    WindowUser& operator=(const WindowUser&) = delete;
+    void start();
+    void finish();
+
+private:
+    std::atomic<bool> returned_{false};
+    std::thread thread_;
+};
+
+// One key with its modifiers as the window system delivers it; a frame takes
+// one event, so the key is down for exactly one frame.
+void pressKey(SDL_Scancode key, Uint16 modifiers);
+
+} // namespace testhost

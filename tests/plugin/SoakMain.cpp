@@ -1,0 +1,151 @@
+// The soak: one test-host process renders many frames on worker threads and
+// opens the interface between them, and prints what it holds at the start,
+// in the middle and at the end (message list, resident memory, device memory
+// from the engine's ledger, live textures), and whether every output was
+// finite. Run by scripts/soak.sh under xvfb-run; it prints figures, it judges
+// nothing but the renders' results.
+//   glimmerdrome_soak [renders] [openings]      (default: 1000 and 20)
+
+#include "EngineProbe.h"
+#include "HostThreads.h"
+#include "PluginFile.h"
+#include "TestHost.h"
+#include "TestRoot.h"
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testhost::RenderJob;
+
+constexpr int layerWidth = 256;
+constexpr int layerHeight = 144;
+constexpr int threadsPerBatch = 4;
+
+double mebibytes(uint64_t bytes)
+{
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+std::string loadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+bool finiteOutput(const RenderJob& job)
+{
+    for (int y = 0; y < job.output->world.height; ++y)
+        for (int x = 0; x < job.output->world.width; ++x)
+            for (float v : testhost::readPixel(*job.output, x, y))
+                if (!std::isfinite(v))
+                    return false;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int renders = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const int openings = argc > 2 ? std::atoi(argv[2]) : 20;
+    setenv("VK_LAYER_ENABLES", "VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT", 0);
+    const fs::path root = testhost::makeTestRoot("soak");
+    const fs::path file = root / "bin" / testhost::pluginFileName;
+    std::string error;
+    std::optional<testhost::PluginEntryPoints> plugin = testhost::openPluginFile(file, error);
+    std::optional<testhost::EngineProbe> probe;
+    if (plugin)
+        probe = testhost::EngineProbe::open(file, reinterpret_cast<const void*>(plugin->effectMain), error);
+    if (!plugin || !probe) {
+        std::cerr << "soak: " << error << "\n";
+        return 2;
+    }
+    // The host's own log is long and says nothing here.
+    std::ostringstream hostLog;
+    testhost::TestHost host(*plugin, file, hostLog);
+    if (host.globalSetup() != PF_Err_NONE || host.paramsSetup() != PF_Err_NONE) {
+        std::cerr << "soak: the plug-in could not be set up\n";
+        return 2;
+    }
+    host.config.layerWidth = layerWidth;
+    host.config.layerHeight = layerHeight;
+    auto layer = testhost::makeWorld(PF_PixelFormat_ARGB32, layerWidth, layerHeight, 8);
+    for (int y = 0; y < layerHeight; ++y)
+        for (int x = 0; x < layerWidth; ++x)
+            testhost::writePixel(*layer, x, y, {x / 255.0f, 0.2f, y / 143.0f, 1.0f});
+    host.assignLayer(0, layer);
+
+    const std::array<PF_PixelFormat, 3> formats = {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64,
+                                                   PF_PixelFormat_ARGB128};
+    const int batches = (renders + threadsPerBatch - 1) / threadsPerBatch;
+    const int openingEvery = openings > 0 ? std::max(1, batches / openings) : batches + 1;
+    int rendered = 0, failed = 0, notFinite = 0, opened = 0, failedOpenings = 0;
+    const auto start = std::chrono::steady_clock::now();
+
+    auto figures = [&](const char* when) {
+        testhost::EngineCounters counters = probe->read();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("soak %-6s renders %5d openings %3d | messages %5zu | resident %7.1f MiB | device %7.1f MiB "
+                    "(peak %7.1f MiB, %llu allocations) | live textures %4zu | %6.1f s\n",
+                    when, rendered, opened, host.messages.size(), mebibytes(testhost::residentBytes()),
+                    mebibytes(counters.deviceBytes), mebibytes(counters.devicePeakBytes),
+                    static_cast<unsigned long long>(counters.deviceAllocations), counters.liveTextures, seconds);
+        std::fflush(stdout);
+    };
+
+    testhost::Watchdog watchdog("the soak", std::chrono::seconds(6 * 3600));
+    for (int batch = 0; batch < batches; ++batch) {
+        std::vector<RenderJob> jobs;
+        for (int i = 0; i < threadsPerBatch && rendered + static_cast<int>(jobs.size()) < renders; ++i) {
+            RenderJob job;
+            // Sizes change, so the output texture is remade now and then.
+            const int width = (batch + i) % 5 == 0 ? 160 : 128;
+            job.request = {0, 0, width, 72};
+            job.output = testhost::makeWorld(formats[(batch + i) % formats.size()], width, 72, 4);
+            jobs.push_back(std::move(job));
+        }
+        host.renderConcurrently(jobs);
+        for (const RenderJob& job : jobs) {
+            failed += job.preRender != PF_Err_NONE || job.render != PF_Err_NONE || !job.preRenderDataDeleted;
+            notFinite += !finiteOutput(job);
+        }
+        rendered += static_cast<int>(jobs.size());
+        if (batch == 0)
+            figures("start");
+        if (batch == batches / 2)
+            figures("middle");
+        if ((batch + 1) % openingEvery == 0 && opened < openings) {
+            testhost::WindowUser user;
+            user.whileOpen = [] { std::this_thread::sleep_for(std::chrono::milliseconds(500)); };
+            user.start();
+            PF_UserChangedParamExtra extra{host.indexOf("Info")};
+            failedOpenings += host.sendCommand(PF_Cmd_USER_CHANGED_PARAM, &extra) != PF_Err_NONE;
+            user.finish();
+            ++opened;
+        }
+    }
+    figures("end");
+
+    size_t validation = host.validationMessages().size();
+    size_t flooded = host.countMessages(3, "Glimmerdrome", "Too Many Messages, the program will no longer send messages");
+    std::printf("soak: %d renders (%d failed, %d with a value not finite), %d openings (%d failed); "
+                "validation messages %zu; message list %s; host problems %zu, handles left %zu\n",
+                rendered, failed, notFinite, opened, failedOpenings, validation, flooded ? "FLOODED" : "not flooded",
+                host.problems().size(), host.leakReport().size());
+    std::printf("soak: %u cores, load %s\n", std::thread::hardware_concurrency(), loadAverage().c_str());
+    const bool sound = failed == 0 && notFinite == 0 && failedOpenings == 0 && validation == 0 && !flooded &&
+                       host.problems().empty() && host.leakReport().empty();
+    return sound ? 0 : 1;
+}
