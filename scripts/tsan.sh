@@ -15,7 +15,8 @@ tests=${TESTS:-'^(plugin_host_tests|plugin_thread_tests|plugin_unit_tests|interf
 flags="-fsanitize=thread -fno-omit-frame-pointer"
 # Line tables are all a report needs; -O1 keeps the instrumented build quick.
 optimise="-O1 -g1 -DNDEBUG"
-targets=(glimmerdrome_plugin glimmerdrome_testhost_program plugin_host_tests plugin_thread_tests plugin_unit_tests
+# The runtime root's generated resources come first: the tests read them.
+targets=(glimmerdrome_resources glimmerdrome_meshes default_presets glimmerdrome_plugin glimmerdrome_testhost_program plugin_host_tests plugin_thread_tests plugin_unit_tests
          interface_tests widget_tests window_tests app_tests operation_result_tests)
 
 start=$(date +%s)

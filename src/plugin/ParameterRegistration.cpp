@@ -7,10 +7,12 @@
 #include "plugin/GhostGroupData.h"
 #include "plugin/HostMessage.h"
 #include "plugin/OverrideLayers.h"
+#include "plugin/RenderLock.h"
 
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 #include <type_traits>
 
@@ -207,6 +209,9 @@ PF_Err paramsSetup(PF_InData* in_data, PF_OutData* out_data)
 {
     if (!in_data || in_data->appl_id != PF_APPL_ID_AFTER_EFFECTS)
         return PF_Err_NONE;
+    // The controls take the engine's values, which renders on other threads
+    // write under the lock; a host may set up another instance meanwhile.
+    std::lock_guard lock(renderMutex());
     if (!pipelineParameterManager)
         pipelineParameterManager = std::make_shared<PipelineParameterManager>();
 

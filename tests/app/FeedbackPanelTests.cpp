@@ -1,12 +1,17 @@
 // The Feedback panel, drawn by the interface harness, sending to a loopback
-// HTTPS server.
+// HTTPS server, also while a letter response is sent and frames are drawn.
 
 #include "AppTestSupport.h"
 #include "PanelTestSupport.h"
 
 #include "app/Feedback.h"
+#include "app/Letters.h"
+#include "app/MainWindow.h"
+#include "app/PanelDispatcher.h"
 #include "core/AppState.h"
+#include "core/Messages.h"
 
+#include "support/GpuTestEnvironment.h"
 #include "support/InterfaceHarness.h"
 #include "support/LoopbackHttpsServer.h"
 
@@ -105,6 +110,43 @@ TEST_F(FeedbackPanel, SendsTheTypedTextOnceAndShowsTheAnswer)
     EXPECT_EQ(uitest::drawnText(*tooltip->DrawList), "100%read,%s%n");
     app.feedbackSent = false;
     app.showFeedbackResult = false;
+}
+
+// The feedback thread and a letter-response thread while the interface
+// draws: both write what the panels read (the feedback result and its flags,
+// the message list) while frames of the main window with the Feedback and
+// Messages panels run. Under scripts/tsan.sh a race between them fails.
+TEST_F(FeedbackPanel, FeedbackAndALetterResponseSentWhileFramesAreDrawn)
+{
+    AppState& app = getAppState();
+    const std::string sentText = "Your letter response has been sent successfully!";
+    // Both answers wait until both requests are in: the threads are under
+    // way while the frames below are drawn, and answer while they still are.
+    server->setReply({.body = "Thanks from the loopback", .answerTogether = 2});
+    app.openPanels[PanelFeedback] = true;
+    app.openPanels[PanelMessages] = true;
+    auto frame = [this] { ui.frame([] { drawMainWindow(); drawPanels(); }); };
+    frame();
+
+    startSendingThread(feedbackWorker, "Drawn while sending");
+    startSendingThread(sendLetterResponse, letterResponseText("A letter", "An answer"));
+    auto done = [&] {
+        return app.feedbackResult.get() == "Thanks from the loopback" &&
+               gputest::hasMessage(Info, "Letter Response", sentText);
+    };
+    int frames = 0;
+    for (; frames < 3000 && !done(); ++frames)
+        frame();
+    ASSERT_TRUE(done()) << "after " << frames << " frames";
+    EXPECT_EQ(server->requestTargets().size(), 2u);
+    EXPECT_TRUE(app.feedbackSent);
+    frame();
+    EXPECT_NE(panelText().find("FeedbackResult"), std::string::npos) << "the answer is offered";
+
+    app.openPanels[PanelMessages] = false;
+    app.feedbackSent = false;
+    app.showFeedbackResult = false;
+    app.feedbackResult.set("Nothing sent yet. Please check back later.");
 }
 
 } // namespace

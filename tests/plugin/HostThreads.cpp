@@ -32,14 +32,7 @@ void WindowUser::start()
 {
     returned_ = false;
     thread_ = std::thread([this] {
-        auto shown = [] {
-            for (Uint32 id = 1; id < 16; ++id)
-                if (SDL_Window* window = SDL_GetWindowFromID(id))
-                    if (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN)
-                        return true;
-            return false;
-        };
-        while (!shown() && !returned_)
+        while (!interfaceWindowShown() && !returned_)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (whileOpen && !returned_)
             whileOpen();
@@ -59,6 +52,15 @@ void WindowUser::finish()
         thread_.join();
     SDL_FlushEvent(SDL_QUIT);
     SDL_SetModState(KMOD_NONE);
+}
+
+bool interfaceWindowShown()
+{
+    for (Uint32 id = 1; id < 16; ++id)
+        if (SDL_Window* window = SDL_GetWindowFromID(id))
+            if (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN)
+                return true;
+    return false;
 }
 
 void pressKey(SDL_Scancode key, Uint16 modifiers)

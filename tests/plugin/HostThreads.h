@@ -49,6 +49,10 @@ private:
     std::thread thread_;
 };
 
+// Whether the engine's window is shown (the window of the plug-in file is
+// one of this process's SDL windows).
+bool interfaceWindowShown();
+
 // One key with its modifiers as the window system delivers it; a frame takes
 // one event, so the key is down for exactly one frame.
 void pressKey(SDL_Scancode key, Uint16 modifiers);

@@ -3,6 +3,7 @@
 // set up with the validation layer on; any validation message fails.
 
 #include "HostScript.h"
+#include "HostThreads.h"
 #include "PluginFile.h"
 #include "ReferencePropertyList.h"
 #include "TestHost.h"
@@ -977,30 +978,11 @@ TEST_F(RenderTest, InfoOpensTheInterfaceWhileRendersWaitForIt)
 // waits until the window shows, so that the focus it gets cannot reset them.
 void pressKeyThenClose(SDL_Scancode key, Uint16 modifiers)
 {
-    auto shown = [] {
-        for (Uint32 id = 1; id < 16; ++id)
-            if (SDL_Window* window = SDL_GetWindowFromID(id))
-                if (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN)
-                    return true;
-        return false;
-    };
-    for (int i = 0; i < 600 && !shown(); ++i)
+    for (int i = 0; i < 600 && !testhost::interfaceWindowShown(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    if (key != SDL_SCANCODE_UNKNOWN) {
-        SDL_SetModState(static_cast<SDL_Keymod>(modifiers));
-        // A frame takes one event: the key is down for exactly one frame.
-        SDL_Event event{};
-        event.type = SDL_KEYDOWN;
-        event.key.state = SDL_PRESSED;
-        event.key.keysym.scancode = key;
-        event.key.keysym.sym = SDL_GetKeyFromScancode(key);
-        event.key.keysym.mod = modifiers;
-        SDL_PushEvent(&event);
-        event.type = SDL_KEYUP;
-        event.key.state = SDL_RELEASED;
-        SDL_PushEvent(&event);
-    }
+    if (key != SDL_SCANCODE_UNKNOWN)
+        testhost::pressKey(key, modifiers);
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);

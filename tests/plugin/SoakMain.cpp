@@ -19,7 +19,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <map>
+#include <ostream>
 #include <thread>
 
 namespace {
@@ -72,9 +73,10 @@ int main(int argc, char** argv)
         std::cerr << "soak: " << error << "\n";
         return 2;
     }
-    // The host's own log is long and says nothing here.
-    std::ostringstream hostLog;
-    testhost::TestHost host(*plugin, file, hostLog);
+    // The host's own log is long and says nothing here; kept, it would grow
+    // with every render and hide what the plug-in holds.
+    std::ostream nowhere(nullptr);
+    testhost::TestHost host(*plugin, file, nowhere);
     if (host.globalSetup() != PF_Err_NONE || host.paramsSetup() != PF_Err_NONE) {
         std::cerr << "soak: the plug-in could not be set up\n";
         return 2;
@@ -91,6 +93,7 @@ int main(int argc, char** argv)
                                                    PF_PixelFormat_ARGB128};
     const int batches = (renders + threadsPerBatch - 1) / threadsPerBatch;
     const int openingEvery = openings > 0 ? std::max(1, batches / openings) : batches + 1;
+    size_t messagesAtStart = 0;
     int rendered = 0, failed = 0, notFinite = 0, opened = 0, failedOpenings = 0;
     const auto start = std::chrono::steady_clock::now();
 
@@ -122,8 +125,10 @@ int main(int argc, char** argv)
             notFinite += !finiteOutput(job);
         }
         rendered += static_cast<int>(jobs.size());
-        if (batch == 0)
+        if (batch == 0) {
             figures("start");
+            messagesAtStart = host.messages.size();
+        }
         if (batch == batches / 2)
             figures("middle");
         if ((batch + 1) % openingEvery == 0 && opened < openings) {
@@ -137,6 +142,12 @@ int main(int argc, char** argv)
         }
     }
     figures("end");
+    // What the message list gained after the first batch, by kind.
+    std::map<std::string, int> gained;
+    for (size_t i = messagesAtStart; i < host.messages.size(); ++i)
+        ++gained["(" + host.messages[i].title + ") " + host.messages[i].text.substr(0, 100)];
+    for (const auto& [text, count] : gained)
+        std::printf("soak: %4d x %s\n", count, text.c_str());
 
     size_t validation = host.validationMessages().size();
     size_t flooded = host.countMessages(3, "Glimmerdrome", "Too Many Messages, the program will no longer send messages");

@@ -1268,6 +1268,11 @@ void TestHost::renderOnThisThread(RenderJob& job)
         problem("layer pixels still checked out after the render: " + std::to_string(job.pixelsOut));
     if (job.paramsOut != 0)
         problem("parameters still checked out after the render: " + std::to_string(job.paramsOut));
+    // The frame is the host's again: it no longer answers for its format.
+    if (job.output) {
+        std::lock_guard<std::recursive_mutex> guard(mutex_);
+        outputs_.erase(std::remove(outputs_.begin(), outputs_.end(), job.output), outputs_.end());
+    }
     HostCallbacks::currentJob = nullptr;
 }
 

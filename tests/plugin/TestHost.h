@@ -272,7 +272,7 @@ private:
     // their refcons: disposed once no render runs.
     std::map<PF_Handle, void*> retired_;
     std::atomic<int> detachedRenders_{0};
-    std::vector<std::shared_ptr<HostWorld>> outputs_; // every output world handed out
+    std::vector<std::shared_ptr<HostWorld>> outputs_; // output worlds of the renders under way
     PluginEntryPoints plugin_;
     std::filesystem::path pluginFile_;
     std::ostream& log_;
