@@ -12,7 +12,6 @@
 #include <functional>
 #include <array>
 #include <atomic>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
