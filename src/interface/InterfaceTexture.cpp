@@ -185,41 +185,64 @@ void createPipeline(VkRenderPass renderPass)
     vkDestroyShaderModule(device, fragment, nullptr);
 }
 
-void bindImage(const ImDrawList*, const ImDrawCmd* command)
+void bindImageSet(const ImDrawCmd* command)
 {
     ImagePipeline& p = imagePipeline();
     auto set = reinterpret_cast<VkDescriptorSet>(command->UserCallbackData);
-    vkCmdBindPipeline(p.commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, p.pipeline);
     vkCmdBindDescriptorSets(p.commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, p.layout, 0, 1, &set, 0, nullptr);
-    vkCmdPushConstants(p.commandBuffer, p.layout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(Transform), &p.transform);
     ++p.imageDraws;
 }
 
-// Puts the bind callback before and the reset after every draw of a texture
-// that is not the font atlas.
+void bindImage(const ImDrawList*, const ImDrawCmd* command)
+{
+    ImagePipeline& p = imagePipeline();
+    vkCmdBindPipeline(p.commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, p.pipeline);
+    vkCmdPushConstants(p.commandBuffer, p.layout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(Transform), &p.transform);
+    bindImageSet(command);
+}
+
+// An image right after another keeps the pipeline and the transform.
+void bindNextImage(const ImDrawList*, const ImDrawCmd* command)
+{
+    bindImageSet(command);
+}
+
+// Puts the bind callback before every draw of a texture that is not the font
+// atlas, and the reset after the last of each run of such draws.
 void bracketImageDraws(ImDrawList* list, ImTextureID fontTexture)
 {
-    ImVector<ImDrawCmd> commands;
+    // Swapped with each list it rebuilds, so that frames reuse the buffers.
+    static ImVector<ImDrawCmd> commands;
+    commands.resize(0);
     bool changed = false;
+    bool imageBound = false;
+    const auto reset = [&] {
+        ImDrawCmd command = commands.back();
+        command.ElemCount = 0;
+        command.UserCallback = ImDrawCallback_ResetRenderState;
+        command.UserCallbackData = nullptr;
+        commands.push_back(command);
+        imageBound = false;
+    };
     for (const ImDrawCmd& command : list->CmdBuffer) {
         bool image = command.UserCallback == nullptr && command.TextureId != nullptr && command.TextureId != fontTexture;
         if (!image) {
+            if (imageBound)
+                reset();
             commands.push_back(command);
             continue;
         }
         changed = true;
         ImDrawCmd bind = command;
         bind.ElemCount = 0;
-        bind.UserCallback = bindImage;
+        bind.UserCallback = imageBound ? bindNextImage : bindImage;
         bind.UserCallbackData = command.TextureId;
         commands.push_back(bind);
         commands.push_back(command);
-        ImDrawCmd reset = command;
-        reset.ElemCount = 0;
-        reset.UserCallback = ImDrawCallback_ResetRenderState;
-        reset.UserCallbackData = nullptr;
-        commands.push_back(reset);
+        imageBound = true;
     }
+    if (imageBound)
+        reset();
     if (changed)
         list->CmdBuffer.swap(commands);
 }

@@ -433,6 +433,53 @@ TEST_F(InterfaceTest, ImageInsideAStyledWindowKeepsItsCallbacks)
     EXPECT_EQ(bracketed, 2);
 }
 
+// Images drawn one after another share the image pipeline: each gets its own
+// descriptor bind, and one reset follows the run, before the next text.
+TEST_F(InterfaceTest, ImagesInARowShareOneBindAndReset)
+{
+    applyTestStyle();
+    std::vector<std::shared_ptr<TextureVK>> textures;
+    std::vector<ImTextureID> ids;
+    for (uint8_t shade : {40, 120, 220}) {
+        textures.push_back(makeTexture(8, 8, false, VK_FORMAT_R8G8B8A8_UNORM));
+        std::vector<uint8_t> pixels(8 * 8 * 4, shade);
+        ASSERT_TRUE(textures.back()->setDataNative(pixels.data(), pixels.size()));
+        ids.push_back(textures.back()->getImGuiTextureId());
+        ASSERT_NE(ids.back(), nullptr);
+    }
+    for (int frame = 0; frame < 2; ++frame) {
+        ui.frameInWindow([&] {
+            for (ImTextureID id : ids) {
+                ImGui::Image(id, ImVec2(32, 32));
+                ImGui::SameLine();
+            }
+            ImGui::NewLine();
+            ImGui::Text("after the images");
+        });
+        EXPECT_EQ(lastInterfaceImageDraws(), 3);
+    }
+    const ImVector<ImDrawCmd>& commands = InterfaceHarness::window(InterfaceHarness::testWindowName)->DrawList->CmdBuffer;
+    std::vector<const ImDrawCmd*> sequence;
+    for (const ImDrawCmd& command : commands)
+        if (command.UserCallback || command.TextureId == ids[0] || command.TextureId == ids[1] ||
+            command.TextureId == ids[2])
+            sequence.push_back(&command);
+    // bind, draw for each image, then a single reset.
+    ASSERT_EQ(sequence.size(), 7u);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const ImDrawCmd& bind = *sequence[2 * i];
+        const ImDrawCmd& draw = *sequence[2 * i + 1];
+        EXPECT_NE(bind.UserCallback, nullptr);
+        EXPECT_NE(bind.UserCallback, ImDrawCallback_ResetRenderState);
+        EXPECT_EQ(bind.UserCallbackData, ids[i]) << "image " << i;
+        EXPECT_EQ(draw.UserCallback, nullptr);
+        EXPECT_EQ(draw.TextureId, ids[i]);
+        EXPECT_GT(draw.ElemCount, 0u);
+    }
+    EXPECT_NE(sequence[0]->UserCallback, sequence[2]->UserCallback) << "the first image binds the pipeline";
+    EXPECT_EQ(sequence[6]->UserCallback, ImDrawCallback_ResetRenderState);
+}
+
 // The wrappers draw a widget into the upper of two channels; an image there
 // keeps its bind and reset once the channels are merged into one list.
 TEST_F(InterfaceTest, ImageInsideASplitChannelKeepsItsCallbacks)
