@@ -1,14 +1,28 @@
 #!/usr/bin/env bash
 # Builds the whole tree and its tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer in a build folder of its own, then runs ctest.
-#   scripts/sanitize.sh [build-dir]      (default: build-sanitize)
-# JOBS sets the build's parallelism (default: all processors).
+#   scripts/sanitize.sh [build-dir] [ctest arguments...]   (default: build-sanitize)
+# JOBS sets the parallelism of the build and of ctest (default: all processors).
+# SANITIZE_TIMEOUT is each test's limit in seconds (default 7200): the large
+# transform and the full-size stage runs take many times their normal time
+# under the sanitizers.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build-sanitize}
+shift $(( $# > 0 ? 1 : 0 ))
 jobs=${JOBS:-$(nproc)}
+timeout=${SANITIZE_TIMEOUT:-7200}
 flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 
+# Leaks inside the uninstrumented graphics stack (the loader, Mesa, X11) are
+# not ours to mend; the suppressions name only those libraries. The build
+# itself runs instrumented programs (the preset previews), so the options
+# hold from here on.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1:check_initialization_order=1"
+export LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+echo "sanitize: $(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg) at start"
 start=$(date +%s)
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
@@ -18,13 +32,9 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" -j "$jobs"
 built=$(date +%s)
 
-# Leaks inside the uninstrumented graphics stack (the loader, Mesa, X11) are
-# not ours to mend; the suppressions name only those libraries.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1:check_initialization_order=1"
-export LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 status=0
-(cd "$build" && ctest --output-on-failure -j "$jobs") || status=$?
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout "$timeout" "$@") || status=$?
 end=$(date +%s)
-echo "sanitize: build $((built - start)) s, tests $((end - built)) s, ctest status $status"
+echo "sanitize: build $((built - start)) s, tests $((end - built)) s, wall $((end - start)) s," \
+  "$(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg) at end, ctest status $status"
 exit $status
