@@ -15,6 +15,7 @@
 //
 // usage: fftbench [runs] [sizes...]     (default: 5 runs; 512 1024 2048 4096)
 
+#include "benchfigures/BenchFigures.h"
 #include "VkFftPeer.h"
 
 #include "core/AppState.h"
@@ -44,15 +45,8 @@
 #include <vector>
 
 namespace {
+using benchfigures::median;
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
-}
 
 VkQueue operationQueue()
 {

@@ -21,6 +21,7 @@
 //
 // A frame ends when the loop's device idle wait after present returns.
 
+#include "benchfigures/BenchFigures.h"
 #include "support/RuntimeRoot.h"
 #include "support/ScriptedInput.h"
 
@@ -67,6 +68,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using benchfigures::median;
+using benchfigures::milliseconds;
+using benchfigures::percentile;
 const Clock::time_point processStart = Clock::now();
 
 std::atomic<uint64_t> allocations{0};
@@ -147,28 +151,8 @@ std::optional<Options> parseArguments(int argc, char** argv)
     return options;
 }
 
-double milliseconds(Clock::duration duration)
-{
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
 
-double percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
-    return values[index];
-}
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
-}
 
 double mebibytes(uint64_t bytes)
 {

@@ -29,6 +29,7 @@
 // from the CPU wall time between the stage's start and end. Needs a display
 // for the device (run it under xvfb-run).
 
+#include "benchfigures/BenchFigures.h"
 #include "core/AppState.h"
 #include "core/Enumerations.h"
 #include "core/Messages.h"
@@ -69,6 +70,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using benchfigures::median;
+using benchfigures::milliseconds;
 
 
 enum class Mode { Steady, Edit, ColdStart, FirstComposite };
@@ -159,19 +162,7 @@ std::optional<Options> parseArguments(int argc, char** argv)
     return options;
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
-}
 
-double milliseconds(Clock::duration duration)
-{
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
 
 std::string mebibytes(uint64_t bytes)
 {
