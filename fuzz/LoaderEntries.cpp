@@ -3,6 +3,7 @@
 
 #include "core/AppState.h"
 #include "core/Messages.h"
+#include "core/PartialRatio.h"
 #include "core/Paths.h"
 #include "gpu/DecodedImage.h"
 #include "gpu/ImageFile.h"
@@ -16,11 +17,14 @@
 #include "persistence/ParameterJson.h"
 #include "persistence/Preferences.h"
 #include "persistence/ProjectFile.h"
+#include "persistence/ProjectOverrides.h"
 #include "persistence/ValueJson.h"
+#include "support/PlainPartialRatio.h"
 
 #include <stb_image.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -468,7 +472,82 @@ void keptPipelineCacheFile(const uint8_t* data, size_t size)
     touchValues<uint8_t>(kept.driverData.data(), kept.driverData.size());
 }
 
+// A project as the Open command takes it: its parameters read, then every
+// override image it names handed to the loader as the file of that name
+// beside the project. Whatever the names hold (absolute paths, "..",
+// separators, control characters, lengths past a file name's), a file handed
+// over lies in the project's folder under exactly the stored name, and every
+// name not loaded, refused or failed, is reported with its override's word.
+void projectOpen(const uint8_t* data, size_t size)
+{
+    resetState();
+    createParameterManagers();
+    const std::filesystem::path directory = scratchRoot() / "projects";
+    writeFile(directory / "opened.json", data, size);
+    if (!loadProject(directory, "opened.json"))
+        return;
+    clearMessages();
+    std::vector<std::pair<OverridableTextures, std::filesystem::path>> asked;
+    loadProjectOverrideImages(directory, [&](OverridableTextures which, const std::filesystem::path& file) {
+        asked.emplace_back(which, file);
+        // Every other image fails to load, so both answers are taken.
+        return asked.size() % 2 == 1;
+    });
+    size_t next = 0;
+    size_t failures = 0;
+    for (const ProjectOverride& entry : projectOverrides()) {
+        const std::string stored = overrideNameParameter(entry.which)->value;
+        if (stored.empty())
+            continue;
+        const bool loaded = next < asked.size() && asked[next].first == entry.which;
+        if (loaded) {
+            const std::filesystem::path& file = asked[next].second;
+            require(file.parent_path() == directory && file.filename().string() == stored);
+            require(stored != "." && stored != "..");
+            ++next;
+        }
+        if (!loaded || next % 2 == 0) {
+            const std::string text = std::string("Failed to load ") + entry.word + " override texture " + stored;
+            const auto messages = getMessages();
+            require(failures < messages.size() && messages[failures]->getLevel() == Error &&
+                    messages[failures]->getTitle() == "Opening project" && messages[failures]->getText() == text);
+            ++failures;
+        }
+    }
+    require(next == asked.size() && failures == getMessages().size());
+}
+
+// Two texts from one input: the first byte says how long the first is. The
+// score stays within 0 to 100, does not depend on the order of the texts,
+// reaches 100 for a text found inside the other, agrees with the plain
+// reference, and a cutoff only turns scores below it into 0.
+void partialRatioTexts(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return;
+    const std::string_view rest = text(data + 1, size - 1);
+    const size_t split = std::min<size_t>(data[0], rest.size());
+    const std::string_view a = rest.substr(0, split);
+    const std::string_view b = rest.substr(split);
+    const double score = partialRatio(a, b);
+    require(score >= 0.0 && score <= 100.0);
+    require(partialRatio(b, a) == score);
+    const std::string_view shorter = a.size() <= b.size() ? a : b;
+    const std::string_view longer = a.size() <= b.size() ? b : a;
+    if (!shorter.empty() && longer.find(shorter) != std::string_view::npos)
+        require(score == 100.0);
+    // The reference fills a table per window: only for short texts.
+    if (a.size() * b.size() <= 64 * 512)
+        require(std::fabs(plainPartialRatio(std::string(a), std::string(b)) - score) <= 1e-9);
+    const double cutoff = size > 1 ? data[size - 1] % 101 : 0.0;
+    const double cut = partialRatio(a, b, cutoff);
+    require(cut == (score >= cutoff ? score : 0.0));
+    require(asciiLowerCase(a).size() == a.size());
+}
+
 } // namespace
+
+void resetLoaderState() { resetState(); }
 
 PipelineCacheIdentity fuzzPipelineCacheIdentity()
 {
@@ -525,6 +604,8 @@ const std::vector<NamedLoaderEntry>& loaderEntries()
         {"project", projectFile},
         {"preferences", preferencesFile},
         {"pipelinecache", keptPipelineCacheFile},
+        {"projectopen", projectOpen},
+        {"partialratio", partialRatioTexts},
     };
     return entries;
 }

@@ -25,6 +25,9 @@ LoaderEntry findLoaderEntry(const std::string& name);
 // message box.
 void prepareLoaderEntries();
 
+// What every entry starts from: no history, no favourites, no messages.
+void resetLoaderState();
+
 // One parameter of every value type, named "p<type id>", with ranges for the
 // numbers; the parameter entry reads into a fresh list of these.
 std::vector<ParameterVariant> makeParameterList();

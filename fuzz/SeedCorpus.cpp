@@ -3,9 +3,11 @@
 //   glimmerdrome_fuzz_seeds <folder>
 
 #include "LoaderEntries.h"
+#include "PluginEntries.h"
 #include "PngChunks.h"
 
 #include "core/Messages.h"
+#include "core/PartialRatio.h"
 #include "core/Paths.h"
 #include "gpu/ImageFile.h"
 #include "parameters/Ghost.h"
@@ -17,6 +19,7 @@
 #include "persistence/ParameterJson.h"
 #include "persistence/Preferences.h"
 #include "persistence/ProjectFile.h"
+#include "persistence/ProjectOverrides.h"
 #include "persistence/ValueJson.h"
 
 #include <cmath>
@@ -197,6 +200,91 @@ void pipelineCacheSeeds(const fs::path& folder)
     writeText(folder / "with-data.bin", makeKeptPipelineFile(driverData + std::string(64, '\x5a'), device));
 }
 
+// Projects saved by the program whose override names take every form a
+// file could hold: plain names and the ones that would lead elsewhere.
+void projectOpenSeeds(const fs::path& folder)
+{
+    createParameterManagers();
+    const std::vector<std::pair<std::string, std::vector<std::string>>> projects = {
+        {"saved", {"saved_customBackground.png", "saved_customLens.hdr", "", "saved_customFlareMap.png", "", ""}},
+        {"absolute", {"/etc/hostname", "/", "//server/share/x.png", "", "", ""}},
+        {"parent", {"..", "../x.png", "a/../../x.png", ".", "./x.png", "x.png/.."}},
+        {"separators", {"a/b.png", "a\\b.png", "C:\\x.png", "C:x.png", "a//", "/x.png/"}},
+        {"control", {std::string("x\0y.png", 7), "\n.png", "x\x7f.png", "\t", "\x1b[0m.png", " "}},
+        {"long", {std::string(255, 'a'), std::string(256, 'b'), std::string(4096, 'c'), std::string(300, '/'),
+                  std::string(100, '.') + "/x", "\xc3\xa9t\xc3\xa9.png"}},
+    };
+    AppState& state = getAppState();
+    state.projectDirectory = folder;
+    for (const auto& [name, overrideNames] : projects) {
+        for (size_t i = 0; i < overrideNames.size(); ++i)
+            overrideNameParameter(projectOverrides()[i].which)->setValueUnrecorded(overrideNames[i]);
+        state.projectName = name;
+        saveProject();
+    }
+}
+
+// Search terms against the names and descriptions of the catalogue, as the
+// parameter search scores them: the first byte is the term's length.
+void partialRatioSeeds(const fs::path& folder)
+{
+    createParameterManagers();
+    const std::vector<ParameterVariant> parameters = pipelineParameterManager->collectParameters();
+    const std::vector<std::string> terms = {"glow", "ghost colr", "FLARE", "", std::string(64, 'a')};
+    for (size_t i = 0; i < parameters.size(); i += 17) {
+        std::visit(
+            [&](const auto& parameter) {
+                const std::string term = asciiLowerCase(terms[i / 17 % terms.size()]);
+                const std::string against = asciiLowerCase(i % 2 ? parameter->description : parameter->name);
+                writeText(folder / ("seed" + std::to_string(i)), std::string(1, static_cast<char>(term.size())) + term + against);
+            },
+            parameters[i]);
+    }
+}
+
+void writeBytes(const fs::path& file, const std::vector<uint8_t>& bytes)
+{
+    writeText(file, std::string(bytes.begin(), bytes.end()));
+}
+
+void ghostGroupDataSeeds(const fs::path& folder)
+{
+    writeBytes(folder / "registered", ghostGroupDataSeed());
+    std::string text = ghostGroupToString(sampleGroup());
+    writeText(folder / "two", std::string(text.c_str(), text.size() + 1));
+}
+
+void hostParametersSeeds(const fs::path& folder)
+{
+    writeBytes(folder / "registered", hostParametersSeed());
+}
+
+void layerSeeds(const fs::path& folder)
+{
+    for (int format = 0; format < 3; ++format) {
+        writeBytes(folder / ("small" + std::to_string(format)), layerSeed(format, 5, 3, 0));
+        writeBytes(folder / ("padded" + std::to_string(format)), layerSeed(format, 9, 4, 12));
+    }
+}
+
+void pluginPathSeeds(const fs::path& folder)
+{
+    const std::vector<std::u16string> paths = {
+        u"/opt/host/Plug-ins/Glimmerdrome/bin/Glimmerdrome-AE-1_1_0.so",
+        u"/home/\u00e9l\u00e8ve/\U0001F31F/bin/Glimmerdrome-AE-1_1_0.so",
+        u"Glimmerdrome-AE-1_1_0.so",
+        std::u16string(260, u'x'),
+    };
+    for (size_t i = 0; i < paths.size(); ++i) {
+        std::string bytes;
+        for (char16_t unit : paths[i]) {
+            bytes += static_cast<char>(unit & 0xFF);
+            bytes += static_cast<char>(unit >> 8);
+        }
+        writeText(folder / ("path" + std::to_string(i)), bytes);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -205,13 +293,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
         return 2;
     }
-    prepareLoaderEntries();
+    preparePluginEntries();
     const fs::path root = argv[1];
     const std::vector<std::pair<std::string, void (*)(const fs::path&)>> makers = {
         {"image", imageSeeds},         {"mesh", meshSeeds},           {"ghost", ghostSeeds},
         {"ghostgroup", ghostGroupSeeds}, {"ghostgrouptext", ghostGroupTextSeeds},
         {"parameter", parameterSeeds}, {"value", valueSeeds},         {"project", projectSeeds},
         {"preferences", preferencesSeeds}, {"pipelinecache", pipelineCacheSeeds},
+        {"projectopen", projectOpenSeeds}, {"partialratio", partialRatioSeeds},
+        {"ghostgroupdata", ghostGroupDataSeeds}, {"hostparameters", hostParametersSeeds},
+        {"layer", layerSeeds}, {"pluginpath", pluginPathSeeds},
     };
     for (const auto& [name, make] : makers) {
         fs::create_directories(root / name);

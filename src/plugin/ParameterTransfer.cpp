@@ -16,6 +16,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -86,26 +87,52 @@ PF_ParamDef* commandControl(const ParameterTransferContext& context, const std::
     return context.params[*index];
 }
 
-// A popup value outside the choices is taken as the nearest choice; each
-// value of that kind is reported once while it stays.
+// A host value the engine cannot take as it is gets a Warning, once for each
+// such value while it stays; a fitting value forgets the report.
+void reportHostValue(const std::string& name, const std::optional<std::string>& problem)
+{
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::string> reported;
+    std::lock_guard lock(mutex);
+    if (!problem) {
+        reported.erase(name);
+        return;
+    }
+    auto [entry, added] = reported.try_emplace(name, *problem);
+    if (added || entry->second != *problem) {
+        entry->second = *problem;
+        sendMessage(Warning, "Parameter transfer", *problem);
+    }
+}
+
+// A popup value outside the choices is taken as the nearest choice.
 int clampedChoice(const std::string& name, int hostValue, int choices)
 {
     int clamped = std::clamp(hostValue, 1, std::max(choices, 1));
-    static std::mutex mutex;
-    static std::unordered_map<std::string, int> reported;
-    std::lock_guard lock(mutex);
-    if (clamped == hostValue) {
-        reported.erase(name);
-        return clamped;
-    }
-    auto [entry, added] = reported.try_emplace(name, hostValue);
-    if (added || entry->second != hostValue) {
-        entry->second = hostValue;
-        sendMessage(Warning, "Parameter transfer",
-                    "The host value " + std::to_string(hostValue) + " of \"" + name + "\" is outside its " +
-                        std::to_string(choices) + " choices: " + std::to_string(clamped) + " is used.");
-    }
+    std::optional<std::string> problem;
+    if (clamped != hostValue)
+        problem = "The host value " + std::to_string(hostValue) + " of \"" + name + "\" is outside its " +
+                  std::to_string(choices) + " choices: " + std::to_string(clamped) + " is used.";
+    reportHostValue(name, problem);
     return clamped;
+}
+
+// A host number that is no finite float (NaN, infinite, beyond the float
+// range) would reach every render and be lost at the next save, where it has
+// no written form: the engine keeps its value.
+std::optional<float> finiteFromHost(const std::string& name, double hostValue)
+{
+    auto narrowed = static_cast<float>(hostValue);
+    std::optional<std::string> problem;
+    if (!std::isfinite(narrowed)) {
+        std::ostringstream text;
+        text << "The host value " << hostValue << " of \"" << name << "\" is not a finite number: the current value is kept.";
+        problem = text.str();
+    }
+    reportHostValue(name, problem);
+    if (problem)
+        return std::nullopt;
+    return narrowed;
 }
 
 // One value type's host form: the engine value a control holds, and the
@@ -190,8 +217,14 @@ PF_Err readSingle(ParameterTransferContext& context, Parameter<T>& parameter)
     if (!index)
         return context.error;
     CheckedOutParameter control(context, *index);
-    if (control.held())
+    if (!control.held())
+        return context.error;
+    if constexpr (std::is_same_v<T, float>) {
+        if (std::optional<float> value = finiteFromHost(parameter.name, control.definition().u.fs_d.value))
+            storeFromHost(parameter, *value);
+    } else {
         storeFromHost(parameter, HostForm<T>::read(parameter.name, control.definition()));
+    }
     return context.error;
 }
 
@@ -208,10 +241,11 @@ PF_Err readPair(ParameterTransferContext& context, Parameter<LinkedPair<float>>&
     CheckedOutParameter linkedControl(context, *linked);
     if (xControl.held() && yControl.held() && linkedControl.held()) {
         bool connected = linkedControl.definition().u.bd.value != 0;
-        float first = static_cast<float>(xControl.definition().u.fs_d.value);
-        float second = connected ? first : static_cast<float>(yControl.definition().u.fs_d.value);
-        LinkedPair<float> value(first, second, connected);
-        if (!(value == parameter.value)) {
+        std::optional<float> first = finiteFromHost(name + " X", xControl.definition().u.fs_d.value);
+        std::optional<float> second =
+            connected ? first : finiteFromHost(name + " Y", yControl.definition().u.fs_d.value);
+        LinkedPair<float> value(first.value_or(0.0f), second.value_or(0.0f), connected);
+        if (first && second && !(value == parameter.value)) {
             parameter.value = value;
             if (!parameter.hasFlag(ParameterFlags::NoRender))
                 getAppState().renderRequested = true;

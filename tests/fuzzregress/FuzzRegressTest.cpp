@@ -3,6 +3,7 @@
 // inputs caused were crashes, hangs and sanitizer reports.
 
 #include "LoaderEntries.h"
+#include "PluginEntries.h"
 
 #include "core/Messages.h"
 #include "core/Paths.h"
@@ -30,7 +31,7 @@ std::vector<uint8_t> readBytes(const fs::path& file)
 
 class FuzzRegressTest : public ::testing::TestWithParam<NamedLoaderEntry> {
 protected:
-    static void SetUpTestSuite() { prepareLoaderEntries(); }
+    static void SetUpTestSuite() { preparePluginEntries(); }
 };
 
 } // namespace
@@ -55,10 +56,13 @@ TEST_P(FuzzRegressTest, EmptyAndTinyInputsLoadWithoutFault)
         GetParam().entry(reinterpret_cast<const uint8_t*>(input.data()), input.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Loaders, FuzzRegressTest, ::testing::ValuesIn(loaderEntries()),
-                         [](const ::testing::TestParamInfo<NamedLoaderEntry>& info) {
-                             return std::string(info.param.name);
-                         });
+std::string entryName(const ::testing::TestParamInfo<NamedLoaderEntry>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Loaders, FuzzRegressTest, ::testing::ValuesIn(loaderEntries()), entryName);
+INSTANTIATE_TEST_SUITE_P(Plugin, FuzzRegressTest, ::testing::ValuesIn(pluginEntries()), entryName);
 
 // What the program itself writes must reach the reader through each entry and
 // load without an error: an entry that misses its file would fuzz nothing but

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <limits>
 
 namespace {
 
@@ -178,6 +179,42 @@ TEST_F(ParameterTransfer, PopupsOutsideTheirChoicesAreClampedAndReportedOnce)
         EXPECT_EQ(static_cast<int>(engine.outputSelection->value), c.engine) << c.host;
         EXPECT_EQ(messagesTitled("Parameter transfer", before), c.reports) << c.host;
     }
+}
+
+// A number that is no finite float would reach every render and have no
+// written form in a saved project: the engine keeps its value and says so,
+// once while the host holds that value.
+TEST_F(ParameterTransfer, HostNumbersThatAreNoFiniteFloatKeepTheEngineValue)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        double host;
+        float engine;
+        size_t reports;
+    };
+    const Case cases[] = {{nan, 2.51f, 1},  {nan, 2.51f, 0}, {infinity, 2.51f, 1}, {-infinity, 2.51f, 1},
+                          {1e39, 2.51f, 1}, {3.0, 3.0f, 0},  {nan, 3.0f, 1}};
+    engine.composite->tonemapping->acesA->value = 2.51f;
+    for (const Case& c : cases) {
+        control("ACES a").u.fs_d.value = c.host;
+        size_t before = messageCount();
+        ASSERT_EQ(read(), PF_Err_NONE);
+        EXPECT_EQ(engine.composite->tonemapping->acesA->value, c.engine) << c.host;
+        EXPECT_EQ(messagesTitled("Parameter transfer", before), c.reports) << c.host;
+    }
+
+    // In a pair, an X or a Y that is no finite float keeps the whole pair.
+    control("ACES a").u.fs_d.value = 3.0;
+    const LinkedPair<float> before = engine.glow->glowScale->value;
+    control("Glow Scale Linked").u.bd.value = 0;
+    control("Glow Scale X").u.fs_d.value = 0.5;
+    control("Glow Scale Y").u.fs_d.value = -infinity;
+    ASSERT_EQ(read(), PF_Err_NONE);
+    EXPECT_EQ(engine.glow->glowScale->value, before);
+    control("Glow Scale Y").u.fs_d.value = 0.25;
+    ASSERT_EQ(read(), PF_Err_NONE);
+    EXPECT_EQ(engine.glow->glowScale->value, LinkedPair<float>(0.5f, 0.25f, false));
 }
 
 TEST_F(ParameterTransfer, ProjectResolutionIsTheLayerWithinTheWorkingRange)

@@ -3,7 +3,8 @@
 # worker each, for a bounded time or number of executions.
 #   tools/fuzz/run.sh [seconds per target] [target[:executions]...]
 # Targets: image mesh ghost ghostgroup ghostgrouptext parameter value project
-# preferences pipelinecache (default: all). A target given as name:N stops after N
+# preferences pipelinecache projectopen partialratio ghostgroupdata
+# hostparameters layer pluginpath (default: all). A target given as name:N stops after N
 # executions (the time limit still applies; give 0 s for none).
 #   FUZZ_BUILD     build folder (default build-fuzz)
 #   FUZZ_RUNS      the execution limit of targets given without one
@@ -20,7 +21,8 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(image mesh ghost ghostgroup ghostgrouptext parameter value project preferences pipelinecache)
+  targets=(image mesh ghost ghostgroup ghostgrouptext parameter value project preferences pipelinecache projectopen
+    partialratio ghostgroupdata hostparameters layer pluginpath)
 fi
 parallel=${FUZZ_PARALLEL:-1}
 
@@ -48,22 +50,28 @@ fuzzTarget() {
   local corpus=$build/corpus/$target
   local findings=$build/findings/$target
   mkdir -p "$corpus" "$findings"
-  local dictionary
+  local options=()
   case $target in
-    image) dictionary=$here/fuzz/image.dict ;;
-    mesh) dictionary=$here/fuzz/obj.dict ;;
-    *) dictionary=$here/fuzz/json.dict ;;
+    image) options+=(-dict="$here/fuzz/image.dict") ;;
+    mesh) options+=(-dict="$here/fuzz/obj.dict") ;;
+    hostparameters | layer | pluginpath | partialratio) ;;
+    *) options+=(-dict="$here/fuzz/json.dict") ;;
   esac
   # An OBJ file of a few kilobytes already takes every statement; longer ones
-  # only cost the slow uninstrumented reader more time.
+  # only cost the slow uninstrumented reader more time. The host's values
+  # and a layer of 64 x 64 pixels fit in a few kilobytes, a plug-in path in
+  # 520 bytes; search texts are short, and the score's cost grows with the
+  # product of the lengths.
   local length=65536
-  if [ "$target" = mesh ]; then
-    length=4096
-  fi
+  case $target in
+    mesh | hostparameters | layer) length=4096 ;;
+    pluginpath) length=520 ;;
+    partialratio) length=1024 ;;
+  esac
   # stdout carries the program's own messages: closed for speed. The
   # timeout is generous: a fuzzer at the lowest priority on a busy machine
   # can wait seconds for the processor, and a real hang never ends.
-  nice -n 19 "$build/fuzz_$target" "$corpus" "$seeds/$target" -dict="$dictionary" \
+  nice -n 19 "$build/fuzz_$target" "$corpus" "$seeds/$target" "${options[@]}" \
     "${limits[@]}" -timeout=60 -rss_limit_mb=2048 -max_len="$length" \
     -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$findings/" \
     2>"$build/$target.log" && echo 0 >"$build/$target.status" || echo $? >"$build/$target.status"
