@@ -3,6 +3,7 @@
 #include "gpu/TextureVK.h"
 #include "plugin/HostMessage.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -16,16 +17,19 @@ VkFormat textureFormat(PF_PixelFormat format)
     }
 }
 
+// Rows of any length in bytes, as the conversion into textures reads them.
 template <class HostPixel, class Value, class Map>
 void textureToHost(const Value* in, const PF_EffectWorld& world, uint8_t* base, Map map)
 {
     for (int y = 0; y < world.height; ++y) {
-        auto* row = reinterpret_cast<HostPixel*>(base + static_cast<size_t>(y) * world.rowbytes);
+        uint8_t* row = base + static_cast<size_t>(y) * world.rowbytes;
         for (int x = 0; x < world.width; ++x, in += 4) {
-            row[x].red = map(in[0]);
-            row[x].green = map(in[1]);
-            row[x].blue = map(in[2]);
-            row[x].alpha = map(in[3]);
+            HostPixel pixel;
+            pixel.red = map(in[0]);
+            pixel.green = map(in[1]);
+            pixel.blue = map(in[2]);
+            pixel.alpha = map(in[3]);
+            std::memcpy(row + static_cast<size_t>(x) * sizeof pixel, &pixel, sizeof pixel);
         }
     }
 }

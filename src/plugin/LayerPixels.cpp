@@ -3,6 +3,7 @@
 #include "plugin/HostMessage.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -15,16 +16,20 @@ bool rowsHoldTheWidth(const PF_EffectWorld& world, int pixelBytes)
     return world.rowbytes > 0 && world.rowbytes / pixelBytes >= world.width;
 }
 
+// Rows of any length in bytes, at any address: a host may pad them to an
+// odd length, so pixels are copied out rather than read in place.
 template <class HostPixel, class Value, class Map>
 void hostToTexture(const PF_EffectWorld& world, const uint8_t* base, Value* out, Map map)
 {
     for (int y = 0; y < world.height; ++y) {
-        auto* row = reinterpret_cast<const HostPixel*>(base + static_cast<size_t>(y) * world.rowbytes);
+        const uint8_t* row = base + static_cast<size_t>(y) * world.rowbytes;
         for (int x = 0; x < world.width; ++x, out += 4) {
-            out[0] = map(row[x].red);
-            out[1] = map(row[x].green);
-            out[2] = map(row[x].blue);
-            out[3] = map(row[x].alpha);
+            HostPixel pixel;
+            std::memcpy(&pixel, row + static_cast<size_t>(x) * sizeof pixel, sizeof pixel);
+            out[0] = map(pixel.red);
+            out[1] = map(pixel.green);
+            out[2] = map(pixel.blue);
+            out[3] = map(pixel.alpha);
         }
     }
 }

@@ -1158,16 +1158,21 @@ std::shared_ptr<HostWorld> makeWorld(PF_PixelFormat format, int width, int heigh
 
 std::array<float, 4> readPixel(const HostWorld& world, int x, int y)
 {
+    // Rows may have any length in bytes: pixels are copied out.
     const uint8_t* row = world.storage.data() + static_cast<size_t>(y) * world.world.rowbytes;
+    auto pixel = [&](auto p) {
+        std::memcpy(&p, row + static_cast<size_t>(x) * sizeof p, sizeof p);
+        return p;
+    };
     if (world.format == PF_PixelFormat_ARGB128) {
-        const auto& p = reinterpret_cast<const PF_PixelFloat*>(row)[x];
+        const PF_PixelFloat p = pixel(PF_PixelFloat{});
         return {p.red, p.green, p.blue, p.alpha};
     }
     if (world.format == PF_PixelFormat_ARGB64) {
-        const auto& p = reinterpret_cast<const PF_Pixel16*>(row)[x];
+        const PF_Pixel16 p = pixel(PF_Pixel16{});
         return {p.red / 32768.0f, p.green / 32768.0f, p.blue / 32768.0f, p.alpha / 32768.0f};
     }
-    const auto& p = reinterpret_cast<const PF_Pixel*>(row)[x];
+    const PF_Pixel p = pixel(PF_Pixel{});
     return {p.red / 255.0f, p.green / 255.0f, p.blue / 255.0f, p.alpha / 255.0f};
 }
 
