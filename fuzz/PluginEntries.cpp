@@ -258,8 +258,8 @@ bool isFiniteFloat(float value)
 // Every control the host keeps, at values an input chooses, read into the
 // engine, with the host failing a checkout or check-in when the input says
 // so. Whatever the values, the engine's popups stay within their choices, its
-// numbers finite, its resolution within the working range, and everything
-// checked out goes back.
+// numbers finite and within their ranges, its resolution within the working
+// range, and everything checked out goes back.
 void hostParameters(const uint8_t* data, size_t size)
 {
     resetHost();
@@ -310,6 +310,15 @@ void hostParameters(const uint8_t* data, size_t size)
                     require(isFiniteFloat(pointer->value));
                 else if constexpr (std::is_same_v<T, LinkedPair<float>>)
                     require(isFiniteFloat(pointer->value.first) && isFiniteFloat(pointer->value.second));
+                // The point follows the layer wherever the host puts it.
+                if constexpr (std::is_same_v<T, int> || std::is_same_v<T, float>)
+                    require(pointer->value >= pointer->minimum && pointer->value <= pointer->maximum);
+                else if constexpr (std::is_same_v<T, LinkedPair<float>>)
+                    require(pointer->name == "Flaremap Position" ||
+                            (pointer->value.first >= pointer->minimum.first &&
+                             pointer->value.first <= pointer->maximum.first &&
+                             pointer->value.second >= pointer->minimum.second &&
+                             pointer->value.second <= pointer->maximum.second));
             },
             parameter);
     }

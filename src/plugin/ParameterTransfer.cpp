@@ -135,6 +135,25 @@ std::optional<float> finiteFromHost(const std::string& name, double hostValue)
     return narrowed;
 }
 
+// Like a file, the host is held to each number's range: a value outside it
+// (from a project edited elsewhere, or a host that does not hold its sliders
+// to their range) would reach the stages as it is, where a count of two
+// billion smudges never ends.
+template <class N>
+N withinRange(const std::string& name, N value, N minimum, N maximum)
+{
+    N kept = std::clamp(value, minimum, maximum);
+    std::optional<std::string> problem;
+    if (kept != value) {
+        std::ostringstream text;
+        text << "The host value " << value << " of \"" << name << "\" is outside its range of " << minimum << " to "
+             << maximum << ": " << kept << " is used.";
+        problem = text.str();
+    }
+    reportHostValue(name + " range", problem);
+    return kept;
+}
+
 // One value type's host form: the engine value a control holds, and the
 // control's value for an engine value.
 template <class T>
@@ -221,7 +240,10 @@ PF_Err readSingle(ParameterTransferContext& context, Parameter<T>& parameter)
         return context.error;
     if constexpr (std::is_same_v<T, float>) {
         if (std::optional<float> value = finiteFromHost(parameter.name, control.definition().u.fs_d.value))
-            storeFromHost(parameter, *value);
+            storeFromHost(parameter, withinRange(parameter.name, *value, parameter.minimum, parameter.maximum));
+    } else if constexpr (std::is_same_v<T, int>) {
+        storeFromHost(parameter, withinRange(parameter.name, control.definition().u.sd.value, parameter.minimum,
+                                             parameter.maximum));
     } else {
         storeFromHost(parameter, HostForm<T>::read(parameter.name, control.definition()));
     }
@@ -244,11 +266,15 @@ PF_Err readPair(ParameterTransferContext& context, Parameter<LinkedPair<float>>&
         std::optional<float> first = finiteFromHost(name + " X", xControl.definition().u.fs_d.value);
         std::optional<float> second =
             connected ? first : finiteFromHost(name + " Y", yControl.definition().u.fs_d.value);
-        LinkedPair<float> value(first.value_or(0.0f), second.value_or(0.0f), connected);
-        if (first && second && !(value == parameter.value)) {
-            parameter.value = value;
-            if (!parameter.hasFlag(ParameterFlags::NoRender))
-                getAppState().renderRequested = true;
+        if (first && second) {
+            LinkedPair<float> value(
+                withinRange(name + " X", *first, parameter.minimum.first, parameter.maximum.first),
+                withinRange(name + " Y", *second, parameter.minimum.second, parameter.maximum.second), connected);
+            if (!(value == parameter.value)) {
+                parameter.value = value;
+                if (!parameter.hasFlag(ParameterFlags::NoRender))
+                    getAppState().renderRequested = true;
+            }
         }
     }
     // Back in the order they were taken.
@@ -329,6 +355,15 @@ void readFlaremapPosition(ParameterTransferContext& context)
     const PF_PointDef& point = control.definition().u.td;
     FlaremapPoint engine =
         flaremapPointFromHost(point.x_value, point.y_value, in.width, in.height, in.downsample_x, in.downsample_y);
+    std::optional<std::string> problem;
+    if (!engine.valid) {
+        std::ostringstream text;
+        text << "The layer of " << in.width << " x " << in.height << " pixels downsampled by "
+             << in.downsample_x.num << "/" << in.downsample_x.den << " x " << in.downsample_y.num << "/"
+             << in.downsample_y.den << " holds no pixel: \"" << flaremapPositionName << "\" keeps its value.";
+        problem = text.str();
+    }
+    reportHostValue(flaremapPositionName, problem);
     if (engine.valid)
         pipelineParameterManager->flaremap->custom->flaremapPosition->setValue(
             LinkedPair<float>(engine.x, engine.y, false));

@@ -99,8 +99,8 @@ TEST_F(ParameterTransfer, HostValuesReachTheEngineInTheirEngineForm)
 {
     control("Output Selection").u.pd.value = 1;
     control("Flare Primary Color").u.cd.value = {255, 128, 0, 255};
-    control("Glow Scale X").u.fs_d.value = 3.0;
-    control("Glow Scale Y").u.fs_d.value = 7.0;
+    control("Glow Scale X").u.fs_d.value = 0.375;
+    control("Glow Scale Y").u.fs_d.value = 0.75;
     control("Glow Scale Linked").u.bd.value = 1;
     ASSERT_EQ(read(), PF_Err_NONE);
     EXPECT_EQ(static_cast<int>(engine.outputSelection->value), 0);
@@ -109,7 +109,7 @@ TEST_F(ParameterTransfer, HostValuesReachTheEngineInTheirEngineForm)
     EXPECT_EQ(color.green, 0.0f);
     EXPECT_EQ(color.blue, 1.0f);
     EXPECT_EQ(color.alpha, 1.0f);
-    EXPECT_EQ(engine.glow->glowScale->value, LinkedPair<float>(3.0f, 3.0f, true));
+    EXPECT_EQ(engine.glow->glowScale->value, LinkedPair<float>(0.375f, 0.375f, true));
     EXPECT_TRUE(getAppState().renderRequested);
 
     // The same values again: nothing changes, no render is asked for.
@@ -156,8 +156,10 @@ TEST_F(ParameterTransfer, TheFlaremapPointFollowsTheLayerAndItsDownsampling)
     host.config.downsampleX = {1, 2};
     control("Flaremap Position").u.td.x_value = fixed(0);
     int checkins = host.checkinCalls;
+    size_t messagesBefore = messageCount();
     ASSERT_EQ(read(), PF_Err_NONE);
     EXPECT_EQ(position->value, before);
+    EXPECT_EQ(messagesTitled("Parameter transfer", messagesBefore), 1u) << "the layer without a pixel is reported";
     EXPECT_TRUE(std::isfinite(position->value.first));
     EXPECT_GT(host.checkinCalls, checkins);
     EXPECT_FALSE(flaremapPointFromHost(0, 0, 100, 100, {1, 0}, {1, 1}).valid) << "no denominator";
@@ -182,9 +184,10 @@ TEST_F(ParameterTransfer, PopupsOutsideTheirChoicesAreClampedAndReportedOnce)
 }
 
 // A number that is no finite float would reach every render and have no
-// written form in a saved project: the engine keeps its value and says so,
-// once while the host holds that value.
-TEST_F(ParameterTransfer, HostNumbersThatAreNoFiniteFloatKeepTheEngineValue)
+// written form in a saved project: the engine keeps its value. One outside
+// its range is held to it, as a file's is. Each is said once while the host
+// holds that value.
+TEST_F(ParameterTransfer, HostNumbersTheEngineCannotTakeAsTheyAreAreKeptOrHeldToTheirRange)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double infinity = std::numeric_limits<double>::infinity();
@@ -193,8 +196,10 @@ TEST_F(ParameterTransfer, HostNumbersThatAreNoFiniteFloatKeepTheEngineValue)
         float engine;
         size_t reports;
     };
+    // "ACES a" lies in 0 to 10.
     const Case cases[] = {{nan, 2.51f, 1},  {nan, 2.51f, 0}, {infinity, 2.51f, 1}, {-infinity, 2.51f, 1},
-                          {1e39, 2.51f, 1}, {3.0, 3.0f, 0},  {nan, 3.0f, 1}};
+                          {1e39, 2.51f, 1}, {3.0, 3.0f, 0},  {nan, 3.0f, 1},       {12.0, 10.0f, 1},
+                          {12.0, 10.0f, 0}, {-0.5, 0.0f, 1}, {4.0, 4.0f, 0}};
     engine.composite->tonemapping->acesA->value = 2.51f;
     for (const Case& c : cases) {
         control("ACES a").u.fs_d.value = c.host;
@@ -204,14 +209,20 @@ TEST_F(ParameterTransfer, HostNumbersThatAreNoFiniteFloatKeepTheEngineValue)
         EXPECT_EQ(messagesTitled("Parameter transfer", before), c.reports) << c.host;
     }
 
+    // A count far beyond its range would never end a stage.
+    control("Smudges Count").u.sd.value = std::numeric_limits<int32_t>::max();
+    size_t before = messageCount();
+    ASSERT_EQ(read(), PF_Err_NONE);
+    EXPECT_EQ(engine.lensDirt->generator->smudges->smudgesCount->value, 1000);
+    EXPECT_EQ(messagesTitled("Parameter transfer", before), 1u);
+
     // In a pair, an X or a Y that is no finite float keeps the whole pair.
-    control("ACES a").u.fs_d.value = 3.0;
-    const LinkedPair<float> before = engine.glow->glowScale->value;
+    const LinkedPair<float> kept = engine.glow->glowScale->value;
     control("Glow Scale Linked").u.bd.value = 0;
     control("Glow Scale X").u.fs_d.value = 0.5;
     control("Glow Scale Y").u.fs_d.value = -infinity;
     ASSERT_EQ(read(), PF_Err_NONE);
-    EXPECT_EQ(engine.glow->glowScale->value, before);
+    EXPECT_EQ(engine.glow->glowScale->value, kept);
     control("Glow Scale Y").u.fs_d.value = 0.25;
     ASSERT_EQ(read(), PF_Err_NONE);
     EXPECT_EQ(engine.glow->glowScale->value, LinkedPair<float>(0.5f, 0.25f, false));
@@ -278,7 +289,7 @@ TEST_F(ParameterTransfer, EngineValuesGoBackMarkedOnlyWhereTheyDiffer)
 {
     engine.outputSelection->value = static_cast<OutputSelection>(10);
     engine.flareGeneration->coloring->flarePrimaryColor->value = Color(0.999f, 0.5f, 0.0f, 1.0f);
-    engine.glow->glowScale->value = LinkedPair<float>(2.0f, 5.0f, false);
+    engine.glow->glowScale->value = LinkedPair<float>(0.25f, 0.5f, false);
     control("Glow Scale Linked").u.bd.value = 1;
     engine.flaremap->custom->flaremapPosition->value = LinkedPair<float>(1.0f, -1.0f, false);
     ASSERT_EQ(write(), PF_Err_NONE);
@@ -287,8 +298,8 @@ TEST_F(ParameterTransfer, EngineValuesGoBackMarkedOnlyWhereTheyDiffer)
     const PF_Pixel& color = control("Flare Primary Color").u.cd.value;
     EXPECT_EQ((std::array<int, 4>{color.red, color.green, color.blue, color.alpha}),
               (std::array<int, 4>{254, 127, 0, 255}));
-    EXPECT_EQ(control("Glow Scale X").u.fs_d.value, 2.0);
-    EXPECT_EQ(control("Glow Scale Y").u.fs_d.value, 5.0);
+    EXPECT_EQ(control("Glow Scale X").u.fs_d.value, 0.25);
+    EXPECT_EQ(control("Glow Scale Y").u.fs_d.value, 0.5);
     EXPECT_EQ(control("Glow Scale Linked").u.bd.value, 0);
     EXPECT_EQ(control("Flaremap Position").u.td.x_value, 1920 << 16);
     EXPECT_EQ(control("Flaremap Position").u.td.y_value, 1080 << 16);
