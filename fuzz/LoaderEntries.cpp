@@ -610,12 +610,17 @@ const std::vector<NamedLoaderEntry>& loaderEntries()
     return entries;
 }
 
-LoaderEntry findLoaderEntry(const std::string& name)
+LoaderEntry findEntry(const std::vector<NamedLoaderEntry>& entries, const std::string& name)
 {
-    for (const NamedLoaderEntry& entry : loaderEntries())
+    for (const NamedLoaderEntry& entry : entries)
         if (name == entry.name)
             return entry.entry;
     return nullptr;
+}
+
+LoaderEntry findLoaderEntry(const std::string& name)
+{
+    return findEntry(loaderEntries(), name);
 }
 
 std::string loaderScratchRoot() { return scratchRoot().string(); }

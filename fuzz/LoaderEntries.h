@@ -20,6 +20,8 @@ struct NamedLoaderEntry {
 
 const std::vector<NamedLoaderEntry>& loaderEntries();
 LoaderEntry findLoaderEntry(const std::string& name);
+// The entry of that name in a table, or null.
+LoaderEntry findEntry(const std::vector<NamedLoaderEntry>& entries, const std::string& name);
 
 // Once per process: a throw-away root folder for the file loaders, a silent
 // message box.

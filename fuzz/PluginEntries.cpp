@@ -486,10 +486,7 @@ const std::vector<NamedLoaderEntry>& pluginEntries()
 
 LoaderEntry findPluginEntry(const std::string& name)
 {
-    for (const NamedLoaderEntry& entry : pluginEntries())
-        if (name == entry.name)
-            return entry.entry;
-    return nullptr;
+    return findEntry(pluginEntries(), name);
 }
 
 void preparePluginEntries()
