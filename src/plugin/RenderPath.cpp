@@ -62,12 +62,6 @@ void reportNotSetUp(const PF_InData* in_data, PF_OutData* out_data)
 
 } // namespace
 
-std::mutex& renderMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
 std::shared_ptr<TextureVK>& hostOutputTexture()
 {
     static std::shared_ptr<TextureVK> texture;

@@ -1,0 +1,7 @@
+#include "plugin/RenderLock.h"
+
+std::mutex& renderMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
