@@ -192,9 +192,14 @@ private:
 std::shared_ptr<TextureVK> makeTexture(uint32_t width, uint32_t height, bool mipmapped, VkFormat format);
 std::shared_ptr<TextureVK> makeTextureFromFile(const std::filesystem::path& file, bool mipmapped, VkFormat format);
 
-// The one intermediate texture of typed transfers, empty until the first
-// one; each transfer brings it to the size and format it needs.
-std::shared_ptr<TextureVK>& getReadbackTexture();
+// The intermediate textures of typed transfers: one for uploads and one for
+// read-backs in each host format, empty until the first transfer of its kind,
+// which brings it to the size it needs. One shared by all would be remade
+// whenever a host render uploads its layer and reads back a frame of another
+// size or depth, and every cached framebuffer, descriptor set and pipeline
+// made over it would be made anew with it.
+enum class TransferDirection { Upload, Readback };
+std::shared_ptr<TextureVK>& getTransferTexture(TransferDirection direction, VkFormat format);
 
 // Every live texture, oldest first (non-owning; read by the texture inspector).
 const std::vector<TextureVK*>& getLiveTextures();

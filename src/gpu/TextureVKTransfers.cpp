@@ -2,7 +2,7 @@
 // data, and writing it to image files.
 //
 // Host pixels are RGBA, tightly packed, first row first. They pass through
-// one intermediate texture in the host data's format: an upload copies the
+// an intermediate texture in the host data's format: an upload copies the
 // bytes into it and draws it into the target, which converts the format; a
 // read-back draws the texture into it (which can also scale) and copies the
 // bytes out.
@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <system_error>
 #include <vector>
 
@@ -42,9 +43,10 @@ uint32_t scaledSide(uint32_t side, float scale)
 // The intermediate at exactly the wanted size and format, or null: when it
 // cannot be made, an older one of another size may remain, and copying
 // through that would read or write past the caller's buffer.
-TextureVK* prepareIntermediate(uint32_t width, uint32_t height, VkFormat format, const std::string& title)
+TextureVK* prepareIntermediate(TransferDirection direction, uint32_t width, uint32_t height, VkFormat format,
+                               const std::string& title)
 {
-    std::shared_ptr<TextureVK>& intermediate = getReadbackTexture();
+    std::shared_ptr<TextureVK>& intermediate = getTransferTexture(direction, format);
     TextureVK::recreateAtMismatch(intermediate, width, height, false, format);
     if (!intermediate || intermediate->isFailed() || intermediate->getWidth() != width ||
         intermediate->getHeight() != height || intermediate->getFormat() != format ||
@@ -96,10 +98,10 @@ uint64_t deviceBytesPerPixel(VkFormat format)
 
 } // namespace
 
-std::shared_ptr<TextureVK>& getReadbackTexture()
+std::shared_ptr<TextureVK>& getTransferTexture(TransferDirection direction, VkFormat format)
 {
-    static std::shared_ptr<TextureVK> intermediate;
-    return intermediate;
+    static std::map<std::pair<TransferDirection, VkFormat>, std::shared_ptr<TextureVK>> intermediates;
+    return intermediates[{direction, format}];
 }
 
 std::shared_ptr<TextureVK> makeTextureFromFile(const std::filesystem::path& file, bool mipmapped, VkFormat format)
@@ -124,7 +126,7 @@ bool TextureVK::uploadThroughIntermediate(const void* pixels, size_t valueCount,
                         std::to_string(getNumberOfValues()) + " values!");
         return false;
     }
-    TextureVK* intermediate = prepareIntermediate(width, height, intermediateFormat, title);
+    TextureVK* intermediate = prepareIntermediate(TransferDirection::Upload, width, height, intermediateFormat, title);
     if (!intermediate || !intermediate->setDataNative(pixels, static_cast<size_t>(getNumberOfValues()) * valueSize))
         return false;
     const bool drawn = gamma ? applyGammaPreInit(intermediate, this, uploadGamma)
@@ -174,7 +176,8 @@ TextureVK* TextureVK::prepareReadback(const void* destination, size_t valueCount
                         std::to_string(needed) + " values!");
         return nullptr;
     }
-    return prepareIntermediate(resultWidth, resultHeight, intermediateFormat, title);
+    return prepareIntermediate(TransferDirection::Readback, resultWidth, resultHeight, intermediateFormat,
+                               title);
 }
 
 bool TextureVK::getData8Bit(uint8_t* destination, size_t valueCount, float scale)
@@ -194,7 +197,8 @@ bool TextureVK::getData16Bit(uint16_t* destination, size_t valueCount)
     const std::string title = "TextureVK::getData16Bit()";
     TextureVK* intermediate =
         prepareReadback(destination, valueCount, width, height, VK_FORMAT_R16G16B16A16_UNORM, title);
-    if (!intermediate || !copyTexture(shared_from_this(), getReadbackTexture()))
+    if (!intermediate ||
+        !copyTexture(shared_from_this(), getTransferTexture(TransferDirection::Readback, intermediate->getFormat())))
         return false;
     return intermediate->getDataNative(destination, valueCount * sizeof(uint16_t));
 }
@@ -208,8 +212,9 @@ bool TextureVK::getData32Bit(float* destination, size_t valueCount, float scale,
         prepareReadback(destination, valueCount, resultWidth, resultHeight, VK_FORMAT_R32G32B32A32_SFLOAT, title);
     if (!intermediate)
         return false;
-    const bool drawn = applyGamma ? ::applyGamma(shared_from_this(), getReadbackTexture(), readbackGamma)
-                                  : copyTexture(shared_from_this(), getReadbackTexture());
+    const std::shared_ptr<TextureVK>& target = getTransferTexture(TransferDirection::Readback, intermediate->getFormat());
+    const bool drawn = applyGamma ? ::applyGamma(shared_from_this(), target, readbackGamma)
+                                  : copyTexture(shared_from_this(), target);
     if (!drawn)
         return false;
     return intermediate->getDataNative(destination, valueCount * sizeof(float));

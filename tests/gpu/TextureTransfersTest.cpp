@@ -112,8 +112,8 @@ TEST_F(TextureTransferTest, ScaledReadBacksTruncateEachSide)
         SCOPED_TRACE(c.scale);
         std::vector<uint8_t> back(static_cast<size_t>(c.width) * c.height * 4, 0);
         EXPECT_TRUE(texture->getData8Bit(back.data(), back.size(), c.scale));
-        EXPECT_EQ(getReadbackTexture()->getWidth(), c.width);
-        EXPECT_EQ(getReadbackTexture()->getHeight(), c.height);
+        EXPECT_EQ(getTransferTexture(TransferDirection::Readback, VK_FORMAT_R8G8B8A8_UNORM)->getWidth(), c.width);
+        EXPECT_EQ(getTransferTexture(TransferDirection::Readback, VK_FORMAT_R8G8B8A8_UNORM)->getHeight(), c.height);
         EXPECT_TRUE(std::all_of(back.begin(), back.end(), [](uint8_t v) { return v == 255; }));
         // One value short of the scaled image is refused before anything
         // is copied.
@@ -129,6 +129,8 @@ TEST_F(TextureTransferTest, ATransferTextureThatCannotBeMadeCopiesNothing)
     auto texture = makeTexture(1, 60, false, VK_FORMAT_R8G8B8A8_UNORM);
     const std::vector<uint8_t> pixels = pattern8(1, 60);
     ASSERT_TRUE(texture->setData8Bit(pixels.data(), pixels.size()));
+    std::vector<uint8_t> unscaled(pixels.size(), 0);
+    ASSERT_TRUE(texture->getData8Bit(unscaled.data(), unscaled.size(), 1.0f));
     // Scaled by 300 the image is 300 x 18000: taller than the device allows,
     // so the transfer texture stays at its old size, and copying through it
     // would overrun or misread the caller's buffer.
@@ -141,7 +143,7 @@ TEST_F(TextureTransferTest, ATransferTextureThatCannotBeMadeCopiesNothing)
     EXPECT_TRUE(std::all_of(back.begin(), back.end(), [](uint8_t v) { return v == 9; }));
     EXPECT_TRUE(gputest::hasMessage(Error, "TextureVK::getData8Bit()",
                                     "Could not make the transfer texture of 300 x 18000, nothing was transferred."));
-    EXPECT_EQ(getReadbackTexture()->getWidth(), 1u);
+    EXPECT_EQ(getTransferTexture(TransferDirection::Readback, VK_FORMAT_R8G8B8A8_UNORM)->getWidth(), 1u);
 }
 
 TEST_F(TextureTransferTest, BadUploadsAndReadBacksAreRefused)

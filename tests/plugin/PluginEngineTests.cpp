@@ -15,6 +15,7 @@
 #include "core/NativeWindow.h"
 #include "gpu/OperationObserver.h"
 #include "gpu/TextureVK.h"
+#include "gpu/VulkanCaches.h"
 #include "gpu/VulkanContext.h"
 #include "gpu/Window.h"
 #include "interface/GhostGroupEdits.h"
@@ -33,6 +34,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <iostream>
@@ -88,11 +90,11 @@ protected:
     }
     static TestHost& host() { return *engine().host; }
 
-    static RenderJob render(int width = 256, int height = 144)
+    static RenderJob render(int width = 256, int height = 144, PF_PixelFormat format = PF_PixelFormat_ARGB32)
     {
         RenderJob job;
         job.request = {0, 0, width, height};
-        job.output = testhost::makeWorld(PF_PixelFormat_ARGB32, width, height);
+        job.output = testhost::makeWorld(format, width, height);
         host().renderFrame(job);
         EXPECT_EQ(job.render, PF_Err_NONE) << job.out.return_msg;
         return job;
@@ -132,6 +134,36 @@ TEST_F(PluginEngine, TheOutputTextureIsMadeAgainOnlyForAnotherSize)
         // The previous one is still held here, so a new one has a new address.
         EXPECT_EQ(texture != previous, c.remade);
         previous = texture;
+    }
+}
+
+// The layer is uploaded and the frame read back through transfer textures
+// every render; were one remade, every framebuffer, descriptor set and
+// pipeline cached over it would be made anew, and a long session of renders
+// would fill the caches again and again.
+TEST_F(PluginEngine, RendersOfSizesAndDepthsSeenBeforeMakeNoNewCacheEntries)
+{
+    struct Frame {
+        int width;
+        int height;
+        PF_PixelFormat format;
+    };
+    // One size: the output texture itself is made again for another one.
+    const Frame frames[] = {{128, 72, PF_PixelFormat_ARGB32},
+                            {128, 72, PF_PixelFormat_ARGB32},
+                            {128, 72, PF_PixelFormat_ARGB64},
+                            {128, 72, PF_PixelFormat_ARGB128}};
+    auto entries = [] {
+        return std::array<int, 3>{pipelineCacheSize(), framebufferCacheSize(), descriptorSetCacheSize()};
+    };
+    for (const Frame& frame : frames)
+        render(frame.width, frame.height, frame.format);
+    const std::array<int, 3> seen = entries();
+    for (const Frame& frame : frames) {
+        SCOPED_TRACE(std::to_string(frame.width) + "x" + std::to_string(frame.height) + " format " +
+                     std::to_string(frame.format));
+        render(frame.width, frame.height, frame.format);
+        EXPECT_EQ(entries(), seen) << "pipelines, framebuffers, descriptor sets";
     }
 }
 
