@@ -356,6 +356,11 @@ PF_Err readGhostGroupFromHost(ParameterTransferContext& context, const std::shar
         } else if (isKnownBrokenText(*text)) {
             // Parsed and refused before: the message list already holds it.
             reportBrokenValue(context, text);
+        } else if (*text == ghostGroupToString(GhostGroup(parameter->value))) {
+            // The engine holds this value already. Parsed again, its ghosts
+            // would get new ids, and every ghost texture and cached GPU
+            // object kept by ghost id would be made anew for each render.
+            forgetBrokenValue();
         } else {
             GhostGroup group;
             if (ghostGroupFromString(*text, group)) {

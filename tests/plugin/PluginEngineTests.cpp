@@ -137,10 +137,11 @@ TEST_F(PluginEngine, TheOutputTextureIsMadeAgainOnlyForAnotherSize)
     }
 }
 
-// The layer is uploaded and the frame read back through transfer textures
-// every render; were one remade, every framebuffer, descriptor set and
-// pipeline cached over it would be made anew, and a long session of renders
-// would fill the caches again and again.
+// Every render uploads the layer and reads the frame back through transfer
+// textures, and reads the ghost group from the host; were a transfer texture
+// remade, or the ghosts given new ids (and so new ghost textures), every
+// framebuffer, descriptor set and pipeline cached over them would be made
+// anew, and a long session of renders would fill the caches again and again.
 TEST_F(PluginEngine, RendersOfSizesAndDepthsSeenBeforeMakeNoNewCacheEntries)
 {
     struct Frame {
