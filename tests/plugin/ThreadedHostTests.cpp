@@ -93,10 +93,13 @@ protected:
         host().config.layerWidth = layerWidth;
         host().config.layerHeight = layerHeight;
         host().assignLayer(0, pictureLayer(layerWidth, layerHeight));
-        // Warm: every texture a render at this size keeps exists now.
-        RenderJob warm = job(PF_PixelFormat_ARGB32);
-        host().renderFrame(warm);
-        ASSERT_EQ(warm.render, PF_Err_NONE) << warm.out.return_msg;
+        // Warm: every texture a render at this size keeps exists now, the
+        // read-back texture of each depth among them.
+        for (PF_PixelFormat format : {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128}) {
+            RenderJob warm = job(format);
+            host().renderFrame(warm);
+            ASSERT_EQ(warm.render, PF_Err_NONE) << warm.out.return_msg;
+        }
         baseline = counters();
         handles = host().liveHandles();
     }
