@@ -45,8 +45,8 @@
 #include <vector>
 
 namespace {
-using benchfigures::median;
 
+using benchfigures::median;
 
 VkQueue operationQueue()
 {

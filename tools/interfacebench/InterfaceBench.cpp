@@ -151,9 +151,6 @@ std::optional<Options> parseArguments(int argc, char** argv)
     return options;
 }
 
-
-
-
 double mebibytes(uint64_t bytes)
 {
     return static_cast<double>(bytes) / (1024.0 * 1024.0);

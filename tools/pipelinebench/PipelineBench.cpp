@@ -73,7 +73,6 @@ using Clock = std::chrono::steady_clock;
 using benchfigures::median;
 using benchfigures::milliseconds;
 
-
 enum class Mode { Steady, Edit, ColdStart, FirstComposite };
 
 struct Options {
@@ -161,8 +160,6 @@ std::optional<Options> parseArguments(int argc, char** argv)
     }
     return options;
 }
-
-
 
 std::string mebibytes(uint64_t bytes)
 {
