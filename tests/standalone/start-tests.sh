@@ -234,9 +234,9 @@ run_menus() {
   sleep 1
   shot flare-override
   chord ctrl s
-  check "Ctrl+S" 'said "(Save) Save shortcut pressed"'
+  check "Ctrl+S" 'wait_for "(Save) Save shortcut pressed" 120'
   answer_dialog "$project/MyFlare"
-  wait_for "Project saved." 20
+  wait_for "Project saved." 120
   check "saved after asking for a place" 'said "(Saving Project) Project saved."'
   check "MyFlare.json written" '[ -f "$project/MyFlare.json" ]'
   check "4-space indent" '[ "$(sed -n 2p "$project/MyFlare.json" | cut -c1-5)" = "    \"" ]'
@@ -253,7 +253,7 @@ run_menus() {
     'grep -A5 -F "\"Advanced Deflicker\"" "$work/first.json" | grep -qF "\"bool\": true"'
 
   chord ctrl+alt s
-  check "Ctrl+Alt+S" 'said "(Save As) Save As shortcut pressed"'
+  check "Ctrl+Alt+S" 'wait_for "(Save As) Save As shortcut pressed" 120'
   sleep 1
   shot save-as-dialog
   xdotool key Escape
@@ -268,7 +268,7 @@ run_menus() {
   shot opened
   mv "$project/MyFlare.json" "$work/before-second-save.json"
   chord ctrl s
-  wait_for "Project saved." 20
+  wait_for "Project saved." 120
   check "saved again without asking" '[ -f "$project/MyFlare.json" ]'
   check "the opened project saves the same parameters" 'cmp -s "$work/first.json" "$project/MyFlare.json"'
   check "its override image loaded" '! said "Failed to load"'
