@@ -9,6 +9,9 @@
 #   FUZZ_BUILD     build folder (default build-fuzz)
 #   FUZZ_RUNS      the execution limit of targets given without one
 #   FUZZ_PARALLEL  targets run at once (default 1), each under nice -n 19
+#   FUZZ_WORKERS   processes per target (default 1), sharing its corpus; an
+#                  execution limit is split between them and the report adds
+#                  their executions up
 #   JOBS           the build's parallelism
 # Corpora stay in <build>/corpus/<target>, so runs add up. Crashing inputs
 # land in <build>/findings/<target>/; copy the ones kept into
@@ -25,6 +28,7 @@ if [ ${#targets[@]} -eq 0 ]; then
     partialratio ghostgroupdata hostparameters layer pluginpath)
 fi
 parallel=${FUZZ_PARALLEL:-1}
+workers=${FUZZ_WORKERS:-1}
 
 CC=clang CXX=clang++ cmake -S "$here/fuzz" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" -j "${JOBS:-$(nproc)}"
@@ -45,7 +49,7 @@ fuzzTarget() {
     runs=${1#*:}
   fi
   if [ -n "$runs" ]; then
-    limits+=(-runs="$runs")
+    limits+=(-runs="$(( (runs + workers - 1) / workers ))")
   fi
   local corpus=$build/corpus/$target
   local findings=$build/findings/$target
@@ -71,16 +75,42 @@ fuzzTarget() {
   # stdout carries the program's own messages: closed for speed. The
   # timeout is generous: a fuzzer at the lowest priority on a busy machine
   # can wait seconds for the processor, and a real hang never ends.
-  nice -n 19 "$build/fuzz_$target" "$corpus" "$seeds/$target" "${options[@]}" \
-    "${limits[@]}" -timeout=60 -rss_limit_mb=2048 -max_len="$length" \
-    -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$findings/" \
-    2>"$build/$target.log" && echo 0 >"$build/$target.status" || echo $? >"$build/$target.status"
+  local worker pids=()
+  for worker in $(seq 1 "$workers"); do
+    nice -n 19 "$build/fuzz_$target" "$corpus" "$seeds/$target" "${options[@]}" \
+      "${limits[@]}" -timeout=60 -rss_limit_mb=2048 -max_len="$length" \
+      -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$findings/" \
+      2>"$(workerLog "$target" "$worker")" &
+    pids+=($!)
+  done
+  local status=0 pid
+  for pid in "${pids[@]}"; do
+    wait "$pid" || status=$?
+  done
+  echo "$status" >"$build/$target.status"
+}
+
+# The first worker writes <target>.log, the others <target>.<n>.log.
+workerLog() {
+  if [ "$2" = 1 ]; then
+    echo "$build/$1.log"
+  else
+    echo "$build/$1.$2.log"
+  fi
 }
 
 report() {
-  local target=$1
+  local target=$1 worker log executed=0 count
   echo "== $target"
-  grep -E "stat::number_of_executed_units|stat::peak_rss_mb|SUMMARY|ERROR|DONE" "$build/$target.log" || true
+  for worker in $(seq 1 "$workers"); do
+    log=$(workerLog "$target" "$worker")
+    grep -E "stat::number_of_executed_units|stat::peak_rss_mb|SUMMARY|ERROR|DONE" "$log" || true
+    count=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    executed=$((executed + ${count:-0}))
+  done
+  if [ "$workers" -gt 1 ]; then
+    echo "executions of all $workers workers: $executed"
+  fi
 }
 
 for given in "${targets[@]}"; do
