@@ -11,6 +11,21 @@ std::vector<std::shared_ptr<CommandBufferVK>>& keepAliveList()
     return list;
 }
 
+std::vector<std::shared_ptr<CommandBufferVK>>& setupList()
+{
+    static std::vector<std::shared_ptr<CommandBufferVK>> list;
+    return list;
+}
+
+std::vector<std::shared_ptr<const void>>& retiredList()
+{
+    static std::vector<std::shared_ptr<const void>> list;
+    return list;
+}
+
+std::atomic<uint64_t> setupsSubmitted{0};
+std::atomic<uint64_t> setupsDone{0};
+
 } // namespace
 
 CommandBufferVK::CommandBufferVK(VkCommandPool pool) : pool(pool)
@@ -56,14 +71,42 @@ void CommandBufferVK::keepAlive()
     keepAliveList().push_back(shared_from_this());
 }
 
+void CommandBufferVK::keepUntilCleanup()
+{
+    setupList().push_back(shared_from_this());
+}
+
+void CommandBufferVK::releaseAfterIdle(std::shared_ptr<const void> resource)
+{
+    retiredList().push_back(std::move(resource));
+}
+
 void CommandBufferVK::cleanup()
 {
+    const uint64_t through = setupSubmissions();
     VkResult result = getDevice() != VK_NULL_HANDLE ? vkDeviceWaitIdle(getDevice()) : VK_ERROR_INITIALIZATION_FAILED;
     if (result != VK_SUCCESS)
         sendMessage(Error, "CommandBufferVK::cleanup()",
             "Failed to wait for device to idle. Error code: " + vulkanResultName(result));
+    if (result == VK_SUCCESS)
+        noteQueueDrained(through);
     keepAliveList().clear();
+    setupList().clear();
+    retiredList().clear();
 }
+
+uint64_t CommandBufferVK::noteSetupSubmitted() { return ++setupsSubmitted; }
+
+uint64_t CommandBufferVK::setupSubmissions() { return setupsSubmitted.load(); }
+
+void CommandBufferVK::noteQueueDrained(uint64_t through)
+{
+    uint64_t done = setupsDone.load();
+    while (done < through && !setupsDone.compare_exchange_weak(done, through)) {
+    }
+}
+
+bool CommandBufferVK::setupDone(uint64_t serial) { return serial <= setupsDone.load(); }
 
 size_t CommandBufferVK::keepAliveCount()
 {

@@ -5,6 +5,8 @@
 
 #include <vulkan/vulkan.h>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -19,12 +21,26 @@ public:
     void end();
     // Throws std::bad_weak_ptr when the object is not owned by a shared pointer.
     void keepAlive();
+    // The same for set-up work outside any operation (a new image's first
+    // layout transition): released by the same wait, counted apart.
+    void keepUntilCleanup();
+    // Holds an object that queued work may still use (a replaced sampler)
+    // until the same wait.
+    static void releaseAfterIdle(std::shared_ptr<const void> resource);
     VkCommandBuffer getCommandBuffer() const { return commandBuffer; }
     // Keeps what the recorded commands use alive until the buffer is freed:
     // a caller may drop its last reference right after submitting.
     void holdUntilFreed(std::shared_ptr<const void> resource);
 
     static void cleanup();
+
+    // Set-up submissions are numbered from 1. A wait that saw the queue
+    // drain marks every one submitted before it as done, so that nothing
+    // needs to wait for them again.
+    static uint64_t noteSetupSubmitted();
+    static uint64_t setupSubmissions();
+    static void noteQueueDrained(uint64_t through);
+    static bool setupDone(uint64_t serial);
     static size_t keepAliveCount();
 
 private:

@@ -92,12 +92,29 @@ TextureVK::TextureVK(uint32_t width, uint32_t height, bool mipmapped, VkFormat f
 
 bool TextureVK::transitionInOneShot(uint32_t levelCount)
 {
-    VkCommandBuffer commandBuffer = ToolsVK::startCommandBuffer(getGraphicsCommandPool());
+    // Submitted without a wait: the queue runs it before anything submitted
+    // later, whose barriers order it before their own accesses. A wait would
+    // make every new texture wait for all the work queued before it.
+    auto commands = std::make_shared<CommandBufferVK>(getGraphicsCommandPool());
+    VkCommandBuffer commandBuffer = commands->begin();
     if (commandBuffer == VK_NULL_HANDLE)
         return false;
     setLayout(commandBuffer, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_GENERAL,
               {VK_IMAGE_ASPECT_COLOR_BIT, 0, levelCount, 0, 1});
-    ToolsVK::finishAndExecuteCommandBuffer(commandBuffer);
+    commands->end();
+
+    VkSubmitInfo submit{};
+    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+    submit.commandBufferCount = 1;
+    submit.pCommandBuffers = &commandBuffer;
+    VkResult result = vkQueueSubmit(getGraphicsQueue(), 1, &submit, VK_NULL_HANDLE);
+    if (result != VK_SUCCESS) {
+        sendMessage(ErrorPopup, "TextureVK::transitionInOneShot()",
+                    "Failed to submit command buffer to queue. Error code: " + vulkanResultName(result));
+        return false;
+    }
+    setupSerial = CommandBufferVK::noteSetupSubmitted();
+    commands->keepUntilCleanup();
     return true;
 }
 
@@ -197,7 +214,7 @@ void TextureVK::generalSetup(uint32_t width, uint32_t height, bool mipmapped, Vk
     if (result != VK_SUCCESS)
         return fail("Failed to bind image memory. Error code: ", result);
 
-    if (!transitionInOneShot(1)) {
+    if (!transitionInOneShot(levels)) {
         failed = true;
         return;
     }
@@ -251,10 +268,6 @@ void TextureVK::generalSetup(uint32_t width, uint32_t height, bool mipmapped, Vk
         return fail("Failed to create image view. Error code: ", result);
     }
 
-    if (mipmapped && !transitionInOneShot(levels)) {
-        failed = true;
-        return;
-    }
     descriptorImageInfo.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
 }
 
@@ -275,6 +288,12 @@ TextureVK::~TextureVK()
 {
     releaseImGuiTextureId();
     VkDevice device = getDevice();
+    // The image may not go while its first transition may still be queued.
+    if (setupSerial != 0 && !CommandBufferVK::setupDone(setupSerial)) {
+        const uint64_t through = CommandBufferVK::setupSubmissions();
+        if (vkQueueWaitIdle(getGraphicsQueue()) == VK_SUCCESS)
+            CommandBufferVK::noteQueueDrained(through);
+    }
     if (image != VK_NULL_HANDLE)
         vkDestroyImage(device, image, nullptr);
     freeDeviceMemory(memory);
@@ -440,11 +459,20 @@ void TextureVK::sampleRepeat()
     samplerCreateInfo.mipLodBias = 0.0f;
     if (descriptorImageInfo.sampler != VK_NULL_HANDLE) {
         // Cached descriptor sets and the interface's descriptor still name the
-        // old sampler: let them go once nothing in flight uses it.
-        vkDeviceWaitIdle(getDevice());
+        // old sampler. The interface may be drawing with its descriptor: that
+        // one goes once the device is idle. Work already queued keeps the
+        // sets it uses, so without an interface descriptor the old sampler
+        // only has to outlive it: it goes with the next idle wait.
+        if (interfaceTextureId != nullptr)
+            vkDeviceWaitIdle(getDevice());
         dropCachedDescriptorSets();
         releaseImGuiTextureId();
-        vkDestroySampler(getDevice(), descriptorImageInfo.sampler, nullptr);
+        VkDevice device = getDevice();
+        VkSampler retired = descriptorImageInfo.sampler;
+        CommandBufferVK::releaseAfterIdle(
+            std::shared_ptr<const void>(nullptr, [device, retired](const void*) {
+                vkDestroySampler(device, retired, nullptr);
+            }));
     }
     descriptorImageInfo.sampler = VK_NULL_HANDLE;
     VkResult result = vkCreateSampler(getDevice(), &samplerCreateInfo, nullptr, &descriptorImageInfo.sampler);

@@ -166,6 +166,9 @@ private:
 
     VkImage image = VK_NULL_HANDLE;
     VkDeviceMemory memory = VK_NULL_HANDLE;
+    // The number of the image's first layout transition among the set-up
+    // submissions (0: none made).
+    uint64_t setupSerial = 0;
     VkFormat format = VK_FORMAT_UNDEFINED;
     uint32_t mipLevels = 1;
     VkDescriptorImageInfo descriptorImageInfo{};

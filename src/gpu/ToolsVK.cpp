@@ -1,6 +1,7 @@
 #include "gpu/ToolsVK.h"
 
 #include "core/Messages.h"
+#include "gpu/CommandBufferVK.h"
 #include "gpu/VulkanContext.h"
 
 namespace ToolsVK {
@@ -46,6 +47,9 @@ void finishAndExecuteCommandBuffer(VkCommandBuffer commandBuffer, uint64_t timeo
         sendMessage(ErrorPopup, title, "Failed to create fence. Error code: " + vulkanResultName(result));
     }
 
+    // The queue runs its work in order: once this buffer's fence signals,
+    // every set-up submitted before it has run too.
+    const uint64_t setupsBefore = CommandBufferVK::setupSubmissions();
     VkSubmitInfo submit{};
     submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
     submit.commandBufferCount = 1;
@@ -57,8 +61,10 @@ void finishAndExecuteCommandBuffer(VkCommandBuffer commandBuffer, uint64_t timeo
     bool finished = submitted != VK_SUCCESS;
     if (!finished && fence != VK_NULL_HANDLE) {
         result = vkWaitForFences(device, 1, &fence, VK_TRUE, timeoutNs);
-        if (result == VK_SUCCESS)
+        if (result == VK_SUCCESS) {
             finished = true;
+            CommandBufferVK::noteQueueDrained(setupsBefore);
+        }
         else
             sendMessage(ErrorPopup, title, "Failed to wait for fence. Error code: " + vulkanResultName(result));
     }
