@@ -8,6 +8,7 @@
 #include "gpu/OperationObserver.h"
 #include "gpu/OperationRefusal.h"
 #include "gpu/PipelineVK.h"
+#include "gpu/ShaderWarmUp.h"
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanCaches.h"
 #include "gpu/VulkanContext.h"
@@ -30,6 +31,9 @@ bool executeComputeShader(ComputeOperationInstructions& instructions)
         reportSkippedOperation(Error, title, instructions.name, "no usable pipeline");
         return false;
     }
+
+    if (shaderWarmUpEnabled())
+        warmUpShaders(describeWarmUp(instructions, *descriptorSet));
 
     const bool sharedQueue = useGraphicsQueueForCompute();
     auto commandBuffer =

@@ -31,57 +31,25 @@ bool hasLayout(const std::shared_ptr<DescriptorSetVK>& set)
 
 } // namespace
 
-PipelineVK::PipelineVK(const ComputeOperationInstructions& instructions, std::shared_ptr<DescriptorSetVK> set)
-    : descriptorSet(std::move(set))
+VkResult makeComputePipeline(VkDevice device, VkPipelineCache cache, VkShaderModule module, VkPipelineLayout layout,
+                             VkPipeline* pipeline)
 {
-    const char* title = "createComputePipeline()";
-    VkShaderModule module = moduleOf(instructions.computeShader);
-    if (module == VK_NULL_HANDLE)
-        sendMessage(ErrorPopup, title, "Could not load shader module!");
-
-    if (module != VK_NULL_HANDLE && hasLayout(descriptorSet)) {
-        const std::string key = compiledComputeKey(idOf(instructions.computeShader), descriptorSet->getLayoutKey(),
-                                                   instructions.pushConstantDataSize);
-        compiled = findCompiledPipeline(key);
-        if (!compiled) {
-            VkPushConstantRange pushConstants{VK_SHADER_STAGE_COMPUTE_BIT, 0, instructions.pushConstantDataSize};
-            compiled = std::make_shared<CompiledPipelineVK>(
-                descriptorSet->getBindings(), instructions.pushConstantDataSize != 0 ? &pushConstants : nullptr,
-                Error, title);
-            if (compiled->getLayout() != VK_NULL_HANDLE) {
-                VkComputePipelineCreateInfo info{};
-                info.sType = VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO;
-                info.flags = 0;
-                info.stage = {};
-                info.stage.sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
-                info.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
-                info.stage.module = module;
-                info.stage.pName = "main";
-                info.layout = compiled->getLayout();
-                info.basePipelineHandle = VK_NULL_HANDLE;
-                info.basePipelineIndex = 0;
-                VkPipeline pipeline = VK_NULL_HANDLE;
-                VkResult result = vkCreateComputePipelines(getDevice(), getPipelineCache(), 1, &info, nullptr, &pipeline);
-                if (result != VK_SUCCESS)
-                    sendMessage(ErrorPopup, title,
-                                "Could not create compute pipeline! Error code: " + vulkanResultName(result));
-                else
-                    compiled->adopt(pipeline);
-            }
-            keepCompiledPipeline(key, compiled);
-        }
-    }
-    sendMessage(Debug, "PipelineVK", "Created compute pipeline. Operation: " + instructions.name);
+    VkComputePipelineCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO;
+    info.stage.sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
+    info.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
+    info.stage.module = module;
+    info.stage.pName = "main";
+    info.layout = layout;
+    info.basePipelineHandle = VK_NULL_HANDLE;
+    info.basePipelineIndex = 0;
+    return vkCreateComputePipelines(device, cache, 1, &info, nullptr, pipeline);
 }
 
-PipelineVK::PipelineVK(const TextureOperationInstructions& instructions, std::shared_ptr<DescriptorSetVK> set)
-    : descriptorSet(std::move(set))
+VkResult makeTextureOperationPipeline(VkDevice device, VkPipelineCache cache, VkShaderModule vertexModule,
+                                      VkShaderModule fragmentModule, VkPipelineLayout layout, VkRenderPass renderPass,
+                                      bool additiveBlending, VkPipeline* pipeline)
 {
-    const char* title = "createTextureOperationPipeline()";
-    TextureVK* output = instructions.getOutput();
-
-    VkShaderModule vertexModule = moduleOf(instructions.vertexShader);
-    VkShaderModule fragmentModule = moduleOf(instructions.fragmentShader);
     std::array<VkPipelineShaderStageCreateInfo, 2> stages{};
     stages[0] = {};
     stages[0].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
@@ -147,7 +115,7 @@ PipelineVK::PipelineVK(const TextureOperationInstructions& instructions, std::sh
     VkPipelineColorBlendAttachmentState blendAttachment{};
     blendAttachment.colorWriteMask =
         VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
-    if (instructions.additiveBlending) {
+    if (additiveBlending) {
         blendAttachment.blendEnable = VK_TRUE;
         blendAttachment.srcColorBlendFactor = VK_BLEND_FACTOR_ONE;
         blendAttachment.dstColorBlendFactor = VK_BLEND_FACTOR_ONE;
@@ -165,6 +133,68 @@ PipelineVK::PipelineVK(const TextureOperationInstructions& instructions, std::sh
     blend.attachmentCount = 1;
     blend.pAttachments = &blendAttachment;
 
+    VkGraphicsPipelineCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO;
+    info.stageCount = static_cast<uint32_t>(stages.size());
+    info.pStages = stages.data();
+    info.pVertexInputState = &vertexInput;
+    info.pInputAssemblyState = &inputAssembly;
+    info.pTessellationState = nullptr;
+    info.pViewportState = &viewportState;
+    info.pRasterizationState = &rasterization;
+    info.pMultisampleState = &multisample;
+    info.pDepthStencilState = nullptr;
+    info.pColorBlendState = &blend;
+    info.pDynamicState = &dynamicState;
+    info.layout = layout;
+    info.renderPass = renderPass;
+    info.subpass = 0;
+    info.basePipelineHandle = VK_NULL_HANDLE;
+    info.basePipelineIndex = -1;
+    return vkCreateGraphicsPipelines(device, cache, 1, &info, nullptr, pipeline);
+}
+
+PipelineVK::PipelineVK(const ComputeOperationInstructions& instructions, std::shared_ptr<DescriptorSetVK> set)
+    : descriptorSet(std::move(set))
+{
+    const char* title = "createComputePipeline()";
+    VkShaderModule module = moduleOf(instructions.computeShader);
+    if (module == VK_NULL_HANDLE)
+        sendMessage(ErrorPopup, title, "Could not load shader module!");
+
+    if (module != VK_NULL_HANDLE && hasLayout(descriptorSet)) {
+        const std::string key = compiledComputeKey(idOf(instructions.computeShader), descriptorSet->getLayoutKey(),
+                                                   instructions.pushConstantDataSize);
+        compiled = findCompiledPipeline(key);
+        if (!compiled) {
+            VkPushConstantRange pushConstants{VK_SHADER_STAGE_COMPUTE_BIT, 0, instructions.pushConstantDataSize};
+            compiled = std::make_shared<CompiledPipelineVK>(
+                descriptorSet->getBindings(), instructions.pushConstantDataSize != 0 ? &pushConstants : nullptr,
+                Error, title);
+            if (compiled->getLayout() != VK_NULL_HANDLE) {
+                VkPipeline pipeline = VK_NULL_HANDLE;
+                VkResult result =
+                    makeComputePipeline(getDevice(), getPipelineCache(), module, compiled->getLayout(), &pipeline);
+                if (result != VK_SUCCESS)
+                    sendMessage(ErrorPopup, title,
+                                "Could not create compute pipeline! Error code: " + vulkanResultName(result));
+                else
+                    compiled->adopt(pipeline);
+            }
+            keepCompiledPipeline(key, compiled);
+        }
+    }
+    sendMessage(Debug, "PipelineVK", "Created compute pipeline. Operation: " + instructions.name);
+}
+
+PipelineVK::PipelineVK(const TextureOperationInstructions& instructions, std::shared_ptr<DescriptorSetVK> set)
+    : descriptorSet(std::move(set))
+{
+    const char* title = "createTextureOperationPipeline()";
+    TextureVK* output = instructions.getOutput();
+
+    VkShaderModule vertexModule = moduleOf(instructions.vertexShader);
+    VkShaderModule fragmentModule = moduleOf(instructions.fragmentShader);
     VkRenderPass renderPass = output ? getRenderPassForFormat(output->getFormat()) : VK_NULL_HANDLE;
     if (vertexModule == VK_NULL_HANDLE || fragmentModule == VK_NULL_HANDLE)
         sendMessage(ErrorPopup, title, "Could not load shader module!");
@@ -182,26 +212,11 @@ PipelineVK::PipelineVK(const TextureOperationInstructions& instructions, std::sh
         if (!compiled) {
             compiled = std::make_shared<CompiledPipelineVK>(descriptorSet->getBindings(), nullptr, ErrorPopup, title);
             if (compiled->getLayout() != VK_NULL_HANDLE) {
-                VkGraphicsPipelineCreateInfo info{};
-                info.sType = VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO;
-                info.stageCount = static_cast<uint32_t>(stages.size());
-                info.pStages = stages.data();
-                info.pVertexInputState = &vertexInput;
-                info.pInputAssemblyState = &inputAssembly;
-                info.pTessellationState = nullptr;
-                info.pViewportState = &viewportState;
-                info.pRasterizationState = &rasterization;
-                info.pMultisampleState = &multisample;
-                info.pDepthStencilState = nullptr;
-                info.pColorBlendState = &blend;
-                info.pDynamicState = &dynamicState;
-                info.layout = compiled->getLayout();
-                info.renderPass = renderPass;
-                info.subpass = 0;
-                info.basePipelineHandle = VK_NULL_HANDLE;
-                info.basePipelineIndex = -1;
                 VkPipeline pipeline = VK_NULL_HANDLE;
-                VkResult result = vkCreateGraphicsPipelines(getDevice(), getPipelineCache(), 1, &info, nullptr, &pipeline);
+                VkResult result =
+                    makeTextureOperationPipeline(getDevice(), getPipelineCache(), vertexModule, fragmentModule,
+                                                 compiled->getLayout(), renderPass, instructions.additiveBlending,
+                                                 &pipeline);
                 if (result != VK_SUCCESS)
                     sendMessage(ErrorPopup, title,
                                 "Could not create graphics pipeline! Error code: " + vulkanResultName(result));

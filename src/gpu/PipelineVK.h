@@ -32,6 +32,14 @@ private:
     std::shared_ptr<DescriptorSetVK> descriptorSet;
 };
 
+// The pipeline objects with the state every operation of a kind shares, on
+// any device (the warm-up workers make them on devices of their own).
+VkResult makeComputePipeline(VkDevice device, VkPipelineCache cache, VkShaderModule module, VkPipelineLayout layout,
+                             VkPipeline* pipeline);
+VkResult makeTextureOperationPipeline(VkDevice device, VkPipelineCache cache, VkShaderModule vertexModule,
+                                      VkShaderModule fragmentModule, VkPipelineLayout layout, VkRenderPass renderPass,
+                                      bool additiveBlending, VkPipeline* pipeline);
+
 std::shared_ptr<PipelineVK> createComputePipeline(const ComputeOperationInstructions& instructions,
                                                   std::shared_ptr<DescriptorSetVK> descriptorSet);
 std::shared_ptr<PipelineVK> createTextureOperationPipeline(const TextureOperationInstructions& instructions,

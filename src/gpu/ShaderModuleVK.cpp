@@ -8,7 +8,7 @@ int shaderModuleIdCounter = 0;
 constexpr uint32_t spirvMagic = 0x07230203;
 }
 
-ShaderModuleVK::ShaderModuleVK(const EmbeddedResource& code)
+ShaderModuleVK::ShaderModuleVK(const EmbeddedResource& code) : code(code)
 {
     id = ++shaderModuleIdCounter;
     const char* title = "ShaderModuleVK::ShaderModuleVK()";

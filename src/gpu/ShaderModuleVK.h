@@ -14,8 +14,11 @@ public:
 
     int getId() const { return id; }
     VkShaderModule getModule() const { return module; }
+    // The SPIR-V the module was made from (embedded, so it lives as long).
+    const EmbeddedResource& getCode() const { return code; }
 
 private:
     int id = 0;
+    EmbeddedResource code;
     VkShaderModule module = VK_NULL_HANDLE;
 };

@@ -12,6 +12,7 @@
 #include "gpu/OperationObserver.h"
 #include "gpu/OperationRefusal.h"
 #include "gpu/PipelineVK.h"
+#include "gpu/ShaderWarmUp.h"
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanCaches.h"
 #include "gpu/VulkanContext.h"
@@ -58,6 +59,9 @@ bool executeTextureOperation(TextureOperationInstructions& instructions)
         reportSkippedOperation(ErrorPopup, title, instructions.name, "no usable framebuffer");
         return false;
     }
+
+    if (shaderWarmUpEnabled())
+        warmUpShaders(describeWarmUp(instructions, *descriptorSet));
 
     auto commandBuffer = std::make_shared<CommandBufferVK>(getGraphicsCommandPool());
     if (commandBuffer->getCommandBuffer() == VK_NULL_HANDLE)

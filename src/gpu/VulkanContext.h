@@ -80,6 +80,10 @@ std::string replaceHandleNames(const std::string& text);
 using ValidationObserver = std::function<void(VkDebugUtilsMessageSeverityFlagBitsEXT, const std::string&)>;
 void setValidationObserver(ValidationObserver observer);
 
+// The render pass of an operation drawing into one colour image of `format`
+// (kept as it was, left in the general layout), made on any device.
+VkResult makeOutputRenderPass(VkDevice device, VkFormat format, VkRenderPass* renderPass);
+
 VkPhysicalDevice getPhysicalDevice();
 VkDevice getDevice();
 VkInstance getInstance();
