@@ -3,10 +3,9 @@
 #include "core/Messages.h"
 #include "gpu/MeshData.h"
 
-MeshVK::MeshVK(const std::filesystem::path& file) : MeshVK(readMeshFile(file), file) {}
-
-MeshVK::MeshVK(const std::optional<MeshData>& data, const std::filesystem::path& file)
+MeshVK::MeshVK(const std::filesystem::path& file)
 {
+    std::optional<MeshData> data = readMeshFile(file);
     if (!data)
         return;
 

@@ -7,18 +7,12 @@
 #include <memory>
 
 #include "gpu/BufferVK.h"
-#include "gpu/MeshData.h"
-
-#include <optional>
 
 class MeshVK {
 public:
     // Reads the first mesh of the file and uploads it; a file that cannot be
     // read is reported and gives a mesh without buffers (isEmpty()).
     explicit MeshVK(const std::filesystem::path& file);
-    // Uploads a mesh already read from `file` (the name is for the log);
-    // no data gives a mesh without buffers.
-    MeshVK(const std::optional<MeshData>& data, const std::filesystem::path& file);
     ~MeshVK();
     MeshVK(const MeshVK&) = delete;
     MeshVK& operator=(const MeshVK&) = delete;

@@ -24,13 +24,31 @@ TEST_F(GpuTest, MeshSetLoadsTheTenMeshesOnce)
         EXPECT_EQ(meshes[i]->getIndexBuffer()->getSize(), meshes[i]->getIndexCount() * 4u);
         EXPECT_EQ(meshes[i]->getVertexBuffer()->getSize() % 20, 0u);
     }
-    EXPECT_EQ(set.simpleSquare, meshes[1]);
-    EXPECT_EQ(set.quadrantSwapSquare, meshes[9]);
+    EXPECT_EQ(set.simpleSquare.get(), meshes[1]);
+    EXPECT_EQ(set.quadrantSwapSquare.get(), meshes[9]);
     EXPECT_EQ(set.simpleSquare->getIndexCount(), 6u);
     EXPECT_EQ(set.simpleSquare->getVertexBuffer()->getSize(), 4u * 20u);
     EXPECT_EQ(set.simpleSquare->getIndexBuffer()->getSize(), 24u);
     EXPECT_GT(set.detailedSquare->getIndexCount(), 1000u);
     EXPECT_EQ(capture.stored(), 0u) << capture.storedTexts();
+}
+
+// A mesh is read on its first use and only then: a set costs nothing until
+// an operation draws with one of its meshes.
+TEST_F(GpuTest, MeshSetReadsEachMeshAtItsFirstUse)
+{
+    setupPaths(GLIMMERDROME_TEST_ROOT);
+    MessageCapture capture;
+    const auto created = [&capture]() { return capture.countDebug("MeshVK", "Mesh created"); };
+    MeshSet set;
+    EXPECT_EQ(created(), 0);
+    const std::shared_ptr<MeshVK> first = set.detailedSquare;
+    EXPECT_EQ(created(), 1);
+    EXPECT_EQ(set.detailedSquare.get(), first);
+    EXPECT_GT(set.detailedSquare->getIndexCount(), 1000u);
+    EXPECT_EQ(created(), 1);
+    EXPECT_EQ(set.all()[5], first);
+    EXPECT_EQ(created(), 10);
 }
 
 TEST_F(GpuTest, MeshFromAMissingFileIsEmpty)
