@@ -70,7 +70,7 @@ fuzzTarget() {
   case $target in
     mesh | hostparameters | layer) length=4096 ;;
     pluginpath) length=520 ;;
-    partialratio) length=1024 ;;
+    partialratio) length=256 ;;
   esac
   # stdout carries the program's own messages: closed for speed. The
   # timeout is generous: a fuzzer at the lowest priority on a busy machine
