@@ -48,7 +48,9 @@ TEST(KeptPipelineFileTest, AWholeFileOfThisDeviceGivesBackTheDriverData)
 {
     const PipelineCacheIdentity device = testDevice();
     const std::string data = driverData(device);
-    const KeptPipelineData kept = checkKeptPipelineFile(makeKeptPipelineFile(data, device), device);
+    // The result views the file's bytes: they must outlive it.
+    const std::string file = makeKeptPipelineFile(data, device);
+    const KeptPipelineData kept = checkKeptPipelineFile(file, device);
     EXPECT_TRUE(kept.accepted()) << kept.refusal;
     EXPECT_EQ(kept.driverData, data);
 }

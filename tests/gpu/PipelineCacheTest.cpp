@@ -66,7 +66,7 @@ TEST_F(PipelineCacheTest, AFileThatCannotBeUsedIsNamedOnceAndReplacedByAGoodOne)
         {"missing", false, ""},
         {"empty", true, ""},
         {"truncated", true, good.substr(0, good.size() - 3)},
-        {"random bytes", true, std::string("\x13\x9a\xff\x00 not a cache at all \x7f", 28)},
+        {"random bytes", true, std::string("\x13\x9a\xff\x00 not a cache at all \x7f", 25)},
         {"another driver's", true, makeKeptPipelineFile(std::string(32, '\0'), otherDriver)},
     };
     for (const Case& c : cases) {
@@ -85,7 +85,9 @@ TEST_F(PipelineCacheTest, AFileThatCannotBeUsedIsNamedOnceAndReplacedByAGoodOne)
             keepPipelineCache();
             EXPECT_EQ(capture.stored(), 0u) << capture.storedTexts();
         }
-        const KeptPipelineData kept = checkKeptPipelineFile(read(file), device);
+        // The result views the bytes: they must outlive it.
+        const std::string written = read(file);
+        const KeptPipelineData kept = checkKeptPipelineFile(written, device);
         EXPECT_TRUE(kept.accepted()) << kept.refusal;
 
         // The next process takes the written file without a word.
