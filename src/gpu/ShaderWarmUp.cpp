@@ -337,8 +337,9 @@ bool runOnce(const WorkerDevice& worker, const WarmUpOperation& operation)
         return false;
 
     std::vector<VkDescriptorImageInfo> imageInfos(images.size());
+    // Written descriptors point into these: no reallocation after the first.
     std::vector<VkDescriptorBufferInfo> bufferInfos;
-    bufferInfos.reserve(3);
+    bufferInfos.reserve(operation.bindings.size() + 2);
     std::vector<VkWriteDescriptorSet> writes;
     auto write = [&](uint32_t binding, VkDescriptorType type) {
         VkWriteDescriptorSet entry{};
@@ -471,7 +472,11 @@ bool runOnce(const WorkerDevice& worker, const WarmUpOperation& operation)
     submit.pCommandBuffers = &cb;
     if (vkQueueSubmit(worker.queue, 1, &submit, fence) != VK_SUCCESS)
         return false;
-    return vkWaitForFences(device, 1, &fence, VK_TRUE, UINT64_MAX) == VK_SUCCESS;
+    if (vkWaitForFences(device, 1, &fence, VK_TRUE, UINT64_MAX) == VK_SUCCESS)
+        return true;
+    // Nothing the job made may go while the device may still use it.
+    vkDeviceWaitIdle(device);
+    return false;
 }
 
 // ---------------------------------------------------------------------------
