@@ -1,6 +1,7 @@
 #include "pipeline/GeneratorOperations.h"
 
 #include "core/Messages.h"
+#include "gpu/ComputeOperations.h"
 #include "gpu/OperationInstructions.h"
 #include "gpu/OperationRecords.h"
 #include "gpu/TextureOperations.h"
@@ -199,8 +200,12 @@ struct ParticleUniforms {
     float size;
     int32_t seed;
     int32_t rowParticles;
+    int32_t tileSize;
+    int32_t tileColumns;
+    int32_t tileCapacity;
+    int32_t binRowTexels;
 };
-static_assert(sizeof(ParticleUniforms) == 32);
+static_assert(sizeof(ParticleUniforms) == 48);
 
 struct ParticleValueUniforms {
     int32_t gamma;
@@ -209,10 +214,35 @@ struct ParticleValueUniforms {
 };
 static_assert(sizeof(ParticleValueUniforms) == 12);
 
+struct ParticleBinUniforms {
+    int32_t textureCount;
+    float aspectRatio;
+    int32_t particles;
+    float size;
+    int32_t seed;
+    int32_t rowParticles;
+    int32_t width;
+    int32_t height;
+    int32_t tileSize;
+    int32_t tileColumns;
+    int32_t tileRows;
+    int32_t tileCapacity;
+    int32_t binRowTexels;
+};
+static_assert(sizeof(ParticleBinUniforms) == 52);
+
 namespace {
 
 // Particles a row of the values texture (two texels each).
 constexpr int rowParticles = 1024;
+
+// Each fragment loops over the list of its tile of this many pixels a side.
+constexpr int particleTileSize = 32;
+// Particles a tile's list holds: every count the interface offers fits, so
+// only direct callers with more overlapping particles meet the full loop.
+constexpr int particleTileCapacity = 1024;
+// Texels a row of the bins texture; each tile's list takes 3 + capacity / 4.
+constexpr int binRowTexels = 4096;
 
 // The values of every particle, worked out once for the layer rather than
 // in every fragment for every particle (their sines are most of the work on
@@ -230,10 +260,32 @@ std::shared_ptr<TextureVK> particleValues(int particles, int gamma, int seed)
     return values;
 }
 
-} // namespace
+// "Bin Particles": the list of each tile of the layer (binParticles.comp).
+// The texture is kept for the next layer of the same size; float texels hold
+// the indices (below maxParticles) exactly.
+std::shared_ptr<TextureVK> particleBins(const std::shared_ptr<TextureVK>& values, const ParticleUniforms& layer,
+                                        int width, int height)
+{
+    static std::shared_ptr<TextureVK> bins;
+    const int tileRows = (height + particleTileSize - 1) / particleTileSize;
+    const int64_t texels = static_cast<int64_t>(layer.tileColumns) * tileRows * (3 + particleTileCapacity / 4);
+    const auto rows = static_cast<uint32_t>(std::max<int64_t>((texels + binRowTexels - 1) / binRowTexels, 1));
+    TextureVK::recreateAtMismatch(bins, binRowTexels, rows, false, VK_FORMAT_R32G32B32A32_SFLOAT);
+    ParticleBinUniforms uniforms{layer.textureCount, layer.aspectRatio,  layer.particles,   layer.size,
+                                 layer.seed,         layer.rowParticles, width,             height,
+                                 layer.tileSize,     layer.tileColumns,  tileRows,          layer.tileCapacity,
+                                 layer.binRowTexels};
+    ComputeOperationInstructions instructions;
+    fillComputeDispatch(instructions, "Bin Particles", {values, bins}, shaders::binParticlesComp, uniforms,
+                        (layer.tileColumns + 7) / 8, (tileRows + 7) / 8);
+    executeComputeShader(instructions);
+    return bins;
+}
 
-void particleSystem(std::vector<std::shared_ptr<TextureVK>> textures, std::shared_ptr<TextureVK> output,
-                    ParticleSettings settings)
+// A tile capacity below zero overflows every tile's list, so every fragment
+// takes the loop over every particle.
+void drawParticleSystem(std::vector<std::shared_ptr<TextureVK>> textures, std::shared_ptr<TextureVK> output,
+                        ParticleSettings settings, int tileCapacity)
 {
     const char* name = "Particle System";
     if (textures.empty())
@@ -244,6 +296,9 @@ void particleSystem(std::vector<std::shared_ptr<TextureVK>> textures, std::share
                         std::to_string(maxParticles) + " are drawn.");
         settings.particles = maxParticles;
     }
+    // A missing output is left to the record's validation to report.
+    const int width = output ? static_cast<int>(output->getWidth()) : 1;
+    const int height = output ? static_cast<int>(output->getHeight()) : 1;
     ParticleUniforms uniforms{static_cast<int32_t>(textures.size()),
                               output && output->getHeight() > 0 ? output->getAspectRatio() : 1.0f,
                               settings.particles,
@@ -251,16 +306,37 @@ void particleSystem(std::vector<std::shared_ptr<TextureVK>> textures, std::share
                               settings.gamma,
                               settings.size,
                               settings.seed,
-                              rowParticles};
+                              rowParticles,
+                              particleTileSize,
+                              (width + particleTileSize - 1) / particleTileSize,
+                              tileCapacity,
+                              binRowTexels};
     const std::vector<std::shared_ptr<TextureVK>>& padding = particlePadding();
     for (size_t i = textures.size(); i < particleSamplers; ++i)
         textures.push_back(padding[i]);
     // Lists longer than the samplers draw their extra slots with the first.
     textures.resize(particleSamplers);
-    textures.push_back(particleValues(settings.particles, settings.gamma, settings.seed));
+    std::shared_ptr<TextureVK> values = particleValues(settings.particles, settings.gamma, settings.seed);
+    std::shared_ptr<TextureVK> bins = particleBins(values, uniforms, width, height);
+    textures.push_back(std::move(values));
+    textures.push_back(std::move(bins));
     const EmbeddedResource& shader =
         targetVariant(formatOf(output), shaders::particleSystemFragHalf, shaders::particleSystemFragFloat);
     drawGenerator(name, std::move(textures), std::move(output), shader, &uniforms, sizeof(uniforms));
+}
+
+} // namespace
+
+void particleSystem(std::vector<std::shared_ptr<TextureVK>> textures, std::shared_ptr<TextureVK> output,
+                    ParticleSettings settings)
+{
+    drawParticleSystem(std::move(textures), std::move(output), settings, particleTileCapacity);
+}
+
+void particleSystemFullLoop(std::vector<std::shared_ptr<TextureVK>> textures, std::shared_ptr<TextureVK> output,
+                            ParticleSettings settings)
+{
+    drawParticleSystem(std::move(textures), std::move(output), settings, -1);
 }
 
 struct LensDirtKernelUniforms {

@@ -62,9 +62,16 @@ void flaremapFromBackground(std::shared_ptr<TextureVK> input, std::shared_ptr<Te
 // "Particle System": scattered copies of the textures of the list (the first
 // eight are used). Fewer than eight are padded with black textures of this
 // operation's own, so that every sampler of the shader is bound; an empty
-// list is reported and draws a layer without particles.
+// list is reported and draws a layer without particles. Each fragment adds
+// only the particles listed for its tile by "Bin Particles", in the order of
+// the full loop, so the layer is the full loop's to the bit.
 void particleSystem(std::vector<std::shared_ptr<TextureVK>> textures, std::shared_ptr<TextureVK> output,
                     ParticleSettings settings);
+
+// "Particle System" with every fragment looping over every particle, as a
+// tile whose list overflows does: the reference of the tiled layer.
+void particleSystemFullLoop(std::vector<std::shared_ptr<TextureVK>> textures, std::shared_ptr<TextureVK> output,
+                            ParticleSettings settings);
 
 // "Create Lens Dirt Kernel": the lens texture, lit by the flared image by
 // "Lens Dirt Glow Influence" and vignetted by "Lens Dirt Kernel Vignette".

@@ -3,12 +3,15 @@
 // that depends on its index alone, and takes its size, mirror, angle,
 // brightness and texture from its seed.
 // Those values are read from particleValues (made by particleValues.frag):
-// they are the same for every fragment.
+// they are the same for every fragment. Each fragment adds only the
+// particles its tile lists (made by binParticles.comp), in the order of the
+// loop over every particle; a tile whose list did not fit takes that loop.
 //! variant Half HALF_TARGET
 //! variant Float FLOAT_TARGET
 
 #include "finiteSample.glsl"
 #include "finiteTarget.glsl"
+#include "particleOrder.glsl"
 
 layout(location = 0) in vec3 passPosition;
 layout(location = 1) in vec2 passUV;
@@ -22,6 +25,10 @@ layout(binding = 1) uniform FragmentUniforms {
     float size;
     int seed;
     int rowParticles;
+    int tileSize;
+    int tileColumns;
+    int tileCapacity;
+    int binRowTexels;
 };
 layout(binding = 2) uniform sampler2D particle0;
 layout(binding = 3) uniform sampler2D particle1;
@@ -32,6 +39,7 @@ layout(binding = 7) uniform sampler2D particle5;
 layout(binding = 8) uniform sampler2D particle6;
 layout(binding = 9) uniform sampler2D particle7;
 layout(binding = 10) uniform sampler2D particleValues;
+layout(binding = 11) uniform sampler2D particleBins;
 
 layout(location = 0) out vec4 fragmentColor;
 
@@ -48,17 +56,6 @@ vec2 placed(vec2 uv, float spread, vec2 turn)
     float s = turn.y;
     q = vec2(q.x * c - q.y * s, q.x * s + q.y * c);
     return q * 0.5 + 0.5;
-}
-
-// The texture slot of particle seed n: the remainder taken with the
-// divisor's sign, so negative seeds pick a listed texture too. Slots past the
-// eighth sampler take the first.
-int slotOf(int n)
-{
-    int k = n % textureCount;
-    if (k < 0)
-        k += textureCount;
-    return k;
 }
 
 // Adds particle i, whose texture is particleTexture. Sampled with explicit
@@ -84,38 +81,24 @@ void addParticle(inout vec4 color, int i, sampler2D particleTexture, vec2 stepX,
 }
 
 // Adds, in index order, the particles among the first `count` whose slot is
-// `slot`, drawn with particleTexture. Slots repeat every textureCount
-// particles, except where seed + i wraps past the largest int: the indices
-// from there on are a run of their own.
+// `slot`, drawn with particleTexture.
 void addSlot(inout vec4 color, int slot, sampler2D particleTexture, int count, vec2 stepX, vec2 stepY)
 {
-    int wrap = seed > 0 ? 2147483647 - seed + 1 : count;
-    int runStart[2] = int[2](0, min(wrap, count));
-    int runEnd[2] = int[2](min(wrap, count), count);
+    int runStart[2];
+    int runEnd[2];
+    slotRuns(slot, count, seed, textureCount, runStart, runEnd);
     for (int run = 0; run < 2; ++run) {
-        int first = runEnd[run];
-        for (int i = runStart[run]; i < min(runEnd[run], runStart[run] + textureCount); ++i) {
-            if (slotOf(seed + i) == slot) {
-                first = i;
-                break;
-            }
-        }
-        for (int i = first; i < runEnd[run]; i += textureCount)
+        for (int i = runStart[run]; i < runEnd[run]; i += textureCount)
             addParticle(color, i, particleTexture, stepX, stepY);
     }
 }
 
-void main()
+// Every particle, slot by slot. Summed so rather than in index order, so
+// that each step samples one texture named in the code: a choice among the
+// samplers in the step costs the sampling of all eight on a CPU device,
+// which runs every branch. Only the order of the additions differs.
+void addEverySlot(inout vec4 color, int count, vec2 stepX, vec2 stepY)
 {
-    vec2 stepX = dFdx(passUV);
-    vec2 stepY = dFdy(passUV);
-    vec4 color = vec4(0.0, 0.0, 0.0, 1.0);
-    // Without a texture no particle has a shape.
-    int count = textureCount > 0 ? particles : 0;
-    // Summed slot by slot rather than in index order, so that each step
-    // samples one texture named in the code: a choice among the samplers in
-    // the step costs the sampling of all eight on a CPU device, which runs
-    // every branch. Only the order of the additions differs.
     addSlot(color, 0, particle0, count, stepX, stepY);
     addSlot(color, 1, particle1, count, stepX, stepY);
     addSlot(color, 2, particle2, count, stepX, stepY);
@@ -126,5 +109,44 @@ void main()
     addSlot(color, 7, particle7, count, stepX, stepY);
     for (int slot = 8; slot < textureCount; ++slot)
         addSlot(color, slot, particle0, count, stepX, stepY);
+}
+
+// Adds the entries `from` to `to` of the tile's list, drawn with
+// particleTexture.
+void addListed(inout vec4 color, int tile, int from, int to, sampler2D particleTexture, vec2 stepX, vec2 stepY)
+{
+    for (int k = from; k < to; ++k) {
+        const vec4 four = texelFetch(particleBins, binTexel(tile, 3 + k / 4, tileCapacity, binRowTexels), 0);
+        addParticle(color, int(four[k % 4]), particleTexture, stepX, stepY);
+    }
+}
+
+void main()
+{
+    vec2 stepX = dFdx(passUV);
+    vec2 stepY = dFdy(passUV);
+    vec4 color = vec4(0.0, 0.0, 0.0, 1.0);
+    // Without a texture no particle has a shape.
+    int count = textureCount > 0 ? particles : 0;
+    const ivec2 tileAt = ivec2(gl_FragCoord.xy) / tileSize;
+    const int tile = tileAt.y * tileColumns + tileAt.x;
+    const vec4 endsA = texelFetch(particleBins, binTexel(tile, 0, tileCapacity, binRowTexels), 0);
+    const vec4 endsB = texelFetch(particleBins, binTexel(tile, 1, tileCapacity, binRowTexels), 0);
+    const int last = int(texelFetch(particleBins, binTexel(tile, 2, tileCapacity, binRowTexels), 0).x);
+    if (last > tileCapacity) {
+        addEverySlot(color, count, stepX, stepY);
+    } else {
+        const ivec4 a = ivec4(endsA);
+        const ivec4 b = ivec4(endsB);
+        addListed(color, tile, 0, a.x, particle0, stepX, stepY);
+        addListed(color, tile, a.x, a.y, particle1, stepX, stepY);
+        addListed(color, tile, a.y, a.z, particle2, stepX, stepY);
+        addListed(color, tile, a.z, a.w, particle3, stepX, stepY);
+        addListed(color, tile, a.w, b.x, particle4, stepX, stepY);
+        addListed(color, tile, b.x, b.y, particle5, stepX, stepY);
+        addListed(color, tile, b.y, b.z, particle6, stepX, stepY);
+        addListed(color, tile, b.z, b.w, particle7, stepX, stepY);
+        addListed(color, tile, b.w, last, particle0, stepX, stepY);
+    }
     fragmentColor = keepFinite(color * brightness);
 }

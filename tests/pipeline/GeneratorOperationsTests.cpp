@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -652,6 +653,73 @@ TEST_F(GeneratorOperationsTest, ParticlesBeyondTheFirstThousandAreTheirOwn)
         if (visible(first[k]) && visible(moved)) {
             EXPECT_LT(glm::length(moved.centre - first[k].centre), 1.0f / 64.0f) << "particle " << indices[k];
         }
+    }
+}
+
+// Each fragment adds only the particles listed for its tile: the layer must
+// be the loop over every particle's to the bit, at sizes that leave partial
+// tiles, with particles that reach the image from outside it, with lists
+// that overflow (their tiles take the loop) and with slots past the eighth
+// sampler. Textures differ per slot and are not symmetric, so a particle
+// added with the wrong sampler, out of order, or missing from a tile shows.
+TEST_F(GeneratorOperationsTest, TiledParticlesAreTheFullLoopsToTheBit)
+{
+    constexpr int intMax = std::numeric_limits<int>::max();
+    struct Case {
+        const char* name;
+        uint32_t width;
+        uint32_t height;
+        int textureCount;
+        ParticleSettings settings; // particles, brightness, gamma, size, seed
+        VkFormat format = floatFormat;
+        bool drawsNothing = false;
+    };
+    const Case cases[] = {
+        {"one particle", 200, 120, 1, {1, 1.0f, 1, 0.5f, 331}},
+        {"dust-sized particles on an odd size", 333, 97, 3, {100, 1.0f, 1, 0.015f, 302}},
+        {"taller than wide, negative seed", 97, 333, 3, {100, 1.0f, 2, 0.3f, -17}},
+        {"seeds wrapping past the largest int", 200, 120, 3, {100, 1.0f, 1, 0.2f, intMax - 40}},
+        {"seed at the largest int", 150, 150, 8, {100, 1.0f, 1, 0.25f, intMax}},
+        {"eight textures, smudge-sized", 256, 144, 8, {300, 1.0f, 1, 1.0f, 44}},
+        {"eleven textures: slots past the eighth", 200, 120, 11, {300, 1.0f, 3, 0.2f, 5}},
+        {"more overlapping particles than a list holds", 96, 64, 3, {1500, 1.0f, 1, 2.5f, 77}},
+        {"particles covering the whole image", 120, 80, 3, {40, 1.0f, 1, 100.0f, 9}},
+        {"particles below a pixel", 200, 120, 1, {400, 1.0f, 1, 0.002f, 3}},
+        {"half-float target", 333, 97, 3, {100, 1.0f, 1, 0.1f, 1000}, halfFormat},
+        {"size 0: every position NaN", 64, 64, 1, {50, 1.0f, 1, 0.0f, 8}, floatFormat, true},
+    };
+    std::vector<std::shared_ptr<TextureVK>> textures;
+    for (int k = 0; k < 11; ++k) {
+        Pixels pixels = gradientPixels(16, 16);
+        const glm::vec4 tint(0.2f + 0.1f * static_cast<float>(k), 1.0f - 0.07f * static_cast<float>(k),
+                             0.5f + 0.03f * static_cast<float>(k), 1.0f);
+        for (glm::vec4& value : pixels.values)
+            value *= tint;
+        textures.push_back(makeTextureWith(pixels, floatFormat));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::shared_ptr<TextureVK>> listed(textures.begin(), textures.begin() + c.textureCount);
+        auto tiled = makeTexture(c.width, c.height, false, c.format);
+        auto full = makeTexture(c.width, c.height, false, c.format);
+        particleSystem(listed, tiled, c.settings);
+        particleSystemFullLoop(listed, full, c.settings);
+        const Pixels actual = download(tiled);
+        const Pixels expected = download(full);
+        ASSERT_EQ(actual.values.size(), expected.values.size());
+        EXPECT_EQ(expected.colourSum() == 0.0, c.drawsNothing) << "colour sum " << expected.colourSum();
+        int mismatches = 0;
+        for (uint32_t y = 0; y < actual.height; ++y) {
+            for (uint32_t x = 0; x < actual.width; ++x) {
+                const glm::vec4 a = actual.at(x, y);
+                const glm::vec4 e = expected.at(x, y);
+                if (std::memcmp(&a, &e, sizeof(a)) != 0 && ++mismatches <= 5)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << "): (" << a.r << ", " << a.g << ", " << a.b
+                                  << ", " << a.a << ") instead of (" << e.r << ", " << e.g << ", " << e.b << ", "
+                                  << e.a << ")";
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
     }
 }
 
