@@ -202,10 +202,11 @@ struct ParticleUniforms {
     int32_t rowParticles;
     int32_t tileSize;
     int32_t tileColumns;
+    int32_t orderCapacity;
     int32_t tileCapacity;
     int32_t binRowTexels;
 };
-static_assert(sizeof(ParticleUniforms) == 48);
+static_assert(sizeof(ParticleUniforms) == 52);
 
 struct ParticleValueUniforms {
     int32_t gamma;
@@ -226,10 +227,11 @@ struct ParticleBinUniforms {
     int32_t tileSize;
     int32_t tileColumns;
     int32_t tileRows;
+    int32_t orderCapacity;
     int32_t tileCapacity;
     int32_t binRowTexels;
 };
-static_assert(sizeof(ParticleBinUniforms) == 52);
+static_assert(sizeof(ParticleBinUniforms) == 56);
 
 namespace {
 
@@ -239,9 +241,10 @@ constexpr int rowParticles = 1024;
 // Each fragment loops over the list of its tile of this many pixels a side.
 constexpr int particleTileSize = 32;
 // Particles a tile's list holds: every count the interface offers fits, so
-// only direct callers with more overlapping particles meet the full loop.
+// only direct callers with more overlapping particles meet the loop over
+// every particle.
 constexpr int particleTileCapacity = 1024;
-// Texels a row of the bins texture; each tile's list takes 3 + capacity / 4.
+// Texels a row of the bins texture; each list takes 3 + its capacity / 4.
 constexpr int binRowTexels = 4096;
 
 // The values of every particle, worked out once for the layer rather than
@@ -260,30 +263,32 @@ std::shared_ptr<TextureVK> particleValues(int particles, int gamma, int seed)
     return values;
 }
 
-// "Bin Particles": the list of each tile of the layer (binParticles.comp).
-// The texture is kept for the next layer of the same size; float texels hold
-// the indices (below maxParticles) exactly.
+// "Bin Particles": the order of every particle and the list of each tile of
+// the layer (binParticles.comp). The texture is kept for the next layer of
+// the same size; float texels hold the indices (below maxParticles) exactly.
 std::shared_ptr<TextureVK> particleBins(const std::shared_ptr<TextureVK>& values, const ParticleUniforms& layer,
                                         int width, int height)
 {
     static std::shared_ptr<TextureVK> bins;
     const int tileRows = (height + particleTileSize - 1) / particleTileSize;
-    const int64_t texels = static_cast<int64_t>(layer.tileColumns) * tileRows * (3 + particleTileCapacity / 4);
+    const int64_t texels = 3 + maxParticles / 4 +
+                           static_cast<int64_t>(layer.tileColumns) * tileRows * (3 + particleTileCapacity / 4);
     const auto rows = static_cast<uint32_t>(std::max<int64_t>((texels + binRowTexels - 1) / binRowTexels, 1));
     TextureVK::recreateAtMismatch(bins, binRowTexels, rows, false, VK_FORMAT_R32G32B32A32_SFLOAT);
-    ParticleBinUniforms uniforms{layer.textureCount, layer.aspectRatio,  layer.particles,   layer.size,
-                                 layer.seed,         layer.rowParticles, width,             height,
-                                 layer.tileSize,     layer.tileColumns,  tileRows,          layer.tileCapacity,
-                                 layer.binRowTexels};
+    ParticleBinUniforms uniforms{layer.textureCount, layer.aspectRatio, layer.particles,     layer.size,
+                                 layer.seed,         layer.rowParticles, width,               height,
+                                 layer.tileSize,     layer.tileColumns,  tileRows,            layer.orderCapacity,
+                                 layer.tileCapacity, layer.binRowTexels};
+    // One invocation a tile, and one below the last row for the whole order.
     ComputeOperationInstructions instructions;
     fillComputeDispatch(instructions, "Bin Particles", {values, bins}, shaders::binParticlesComp, uniforms,
-                        (layer.tileColumns + 7) / 8, (tileRows + 7) / 8);
+                        (layer.tileColumns + 7) / 8, (tileRows + 1 + 7) / 8);
     executeComputeShader(instructions);
     return bins;
 }
 
-// A tile capacity below zero overflows every tile's list, so every fragment
-// takes the loop over every particle.
+// A tile capacity below zero overflows every tile's list, so that every
+// fragment loops over every particle.
 void drawParticleSystem(std::vector<std::shared_ptr<TextureVK>> textures, std::shared_ptr<TextureVK> output,
                         ParticleSettings settings, int tileCapacity)
 {
@@ -309,6 +314,7 @@ void drawParticleSystem(std::vector<std::shared_ptr<TextureVK>> textures, std::s
                               rowParticles,
                               particleTileSize,
                               (width + particleTileSize - 1) / particleTileSize,
+                              maxParticles,
                               tileCapacity,
                               binRowTexels};
     const std::vector<std::shared_ptr<TextureVK>>& padding = particlePadding();

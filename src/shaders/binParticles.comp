@@ -1,6 +1,7 @@
 #version 430
-// For each screen tile, the particles (as particleSystem.frag places them)
-// that may reach a fragment of it, in the order that shader adds them. A
+// The lists particleSystem.frag walks: every particle of the layer in the
+// order that shader adds them, and for each screen tile those among them
+// that may reach a fragment of the tile (as the shader places them). A
 // particle left out of a tile it reaches would change the picture, one put
 // in too many only costs a test: every bound is widened by two pixels and
 // by a hundredth of itself, far beyond the rounding of either shader.
@@ -21,6 +22,7 @@ layout(binding = 0) uniform BinUniforms {
     int tileSize;
     int tileColumns;
     int tileRows;
+    int orderCapacity;
     int tileCapacity;
     int binRowTexels;
 };
@@ -29,8 +31,11 @@ layout(binding = 2, rgba32f) uniform writeonly image2D particleBins;
 
 const float margin = 1.01;
 
-int tile;
-// The tile's fragments around `centre`, `half` to each side, in the
+int list;
+int capacity;
+// List 0 takes every particle.
+bool everyParticle;
+// The tile's fragments around `centre`, `halfSize` to each side, in the
 // coordinates the placement scales (the position doubled, with the aspect
 // ratio applied as the placement applies it).
 vec2 centre;
@@ -80,10 +85,10 @@ bool mayReach(int i, float scaleBySize)
 
 void store(int texel, vec4 value)
 {
-    imageStore(particleBins, binTexel(tile, texel, tileCapacity, binRowTexels), value);
+    imageStore(particleBins, binTexel(list, texel, orderCapacity, tileCapacity, binRowTexels), value);
 }
 
-// Appends the particles of `slot` that may reach the tile; false once the
+// Appends the particles of `slot` that belong in the list; false once the
 // list has outgrown its capacity.
 bool listSlot(int slot, int count, float scaleBySize)
 {
@@ -92,9 +97,9 @@ bool listSlot(int slot, int count, float scaleBySize)
     slotRuns(slot, count, seed, textureCount, runStart, runEnd);
     for (int run = 0; run < 2; ++run) {
         for (int i = runStart[run]; i < runEnd[run]; i += textureCount) {
-            if (!mayReach(i, scaleBySize))
+            if (!everyParticle && !mayReach(i, scaleBySize))
                 continue;
-            if (listed >= tileCapacity)
+            if (listed >= capacity)
                 return false;
             pending[listed % 4] = float(i);
             ++listed;
@@ -108,9 +113,12 @@ bool listSlot(int slot, int count, float scaleBySize)
 void main()
 {
     const ivec2 tileAt = ivec2(gl_GlobalInvocationID.xy);
-    if (tileAt.x >= tileColumns || tileAt.y >= tileRows)
+    // The invocation below the last row of tiles writes list 0.
+    everyParticle = tileAt == ivec2(0, tileRows);
+    if (!everyParticle && (tileAt.x >= tileColumns || tileAt.y >= tileRows))
         return;
-    tile = tileAt.y * tileColumns + tileAt.x;
+    list = everyParticle ? 0 : 1 + tileAt.y * tileColumns + tileAt.x;
+    capacity = everyParticle ? orderCapacity : tileCapacity;
     const vec2 pixel = 1.0 / vec2(width, height);
     const vec2 low = (vec2(tileAt * tileSize) - 2.0) * pixel;
     const vec2 high = (vec2((tileAt + 1) * tileSize) + 2.0) * pixel;
@@ -130,7 +138,7 @@ void main()
     }
     for (int slot = 8; slot < textureCount && fits; ++slot)
         fits = listSlot(slot, count, scaleBySize);
-    ends[8] = fits ? float(listed) : float(tileCapacity + 1);
+    ends[8] = fits ? float(listed) : float(capacity + 1);
     if (listed % 4 != 0)
         store(3 + listed / 4, pending);
     store(0, vec4(ends[0], ends[1], ends[2], ends[3]));

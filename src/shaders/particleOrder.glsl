@@ -33,13 +33,16 @@ void slotRuns(int slot, int count, int seed, int textureCount, out int runStart[
     }
 }
 
-// Where a tile's list lies in the bins texture: each tile owns
-// `3 + capacity / 4` consecutive texels, in rows of `rowTexels`. Its first
-// three hold where its nine parts end (slots 0 to 7, then every later slot,
-// which shares the first sampler); the list follows, four indices a texel.
-// A last end above the capacity marks a list that did not fit.
-ivec2 binTexel(int tile, int texel, int capacity, int rowTexels)
+// Where the lists lie in the bins texture, in rows of `rowTexels`. List 0
+// holds every particle of the layer in order (room for `orderCapacity`), list
+// 1 + t the particles that may reach tile t (room for `tileCapacity`). Each
+// list's first three texels hold where its nine parts end (slots 0 to 7,
+// then every later slot, which shares the first sampler); its indices
+// follow, four a texel. A tile's last end above the capacity marks a list
+// that did not fit: the tile takes list 0.
+ivec2 binTexel(int list, int texel, int orderCapacity, int tileCapacity, int rowTexels)
 {
-    int at = tile * (3 + max(capacity, 0) / 4) + texel;
+    int at = list == 0 ? 0 : 3 + orderCapacity / 4 + (list - 1) * (3 + max(tileCapacity, 0) / 4);
+    at += texel;
     return ivec2(at % rowTexels, at / rowTexels);
 }

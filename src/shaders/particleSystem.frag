@@ -3,9 +3,10 @@
 // that depends on its index alone, and takes its size, mirror, angle,
 // brightness and texture from its seed.
 // Those values are read from particleValues (made by particleValues.frag):
-// they are the same for every fragment. Each fragment adds only the
-// particles its tile lists (made by binParticles.comp), in the order of the
-// loop over every particle; a tile whose list did not fit takes that loop.
+// they are the same for every fragment. Each fragment adds the particles
+// that its tile's list holds (made by binParticles.comp), in the order of
+// the loop over every particle; a tile whose list did not fit loops over
+// every particle.
 //! variant Half HALF_TARGET
 //! variant Float FLOAT_TARGET
 
@@ -27,6 +28,7 @@ layout(binding = 1) uniform FragmentUniforms {
     int rowParticles;
     int tileSize;
     int tileColumns;
+    int orderCapacity;
     int tileCapacity;
     int binRowTexels;
 };
@@ -80,45 +82,19 @@ void addParticle(inout vec4 color, int i, sampler2D particleTexture, vec2 stepX,
     color += t * b;
 }
 
-// Adds, in index order, the particles among the first `count` whose slot is
-// `slot`, drawn with particleTexture.
-void addSlot(inout vec4 color, int slot, sampler2D particleTexture, int count, vec2 stepX, vec2 stepY)
-{
-    int runStart[2];
-    int runEnd[2];
-    slotRuns(slot, count, seed, textureCount, runStart, runEnd);
-    for (int run = 0; run < 2; ++run) {
-        for (int i = runStart[run]; i < runEnd[run]; i += textureCount)
-            addParticle(color, i, particleTexture, stepX, stepY);
-    }
-}
-
-// Every particle, slot by slot. Summed so rather than in index order, so
-// that each step samples one texture named in the code: a choice among the
-// samplers in the step costs the sampling of all eight on a CPU device,
-// which runs every branch. Only the order of the additions differs.
-void addEverySlot(inout vec4 color, int count, vec2 stepX, vec2 stepY)
-{
-    addSlot(color, 0, particle0, count, stepX, stepY);
-    addSlot(color, 1, particle1, count, stepX, stepY);
-    addSlot(color, 2, particle2, count, stepX, stepY);
-    addSlot(color, 3, particle3, count, stepX, stepY);
-    addSlot(color, 4, particle4, count, stepX, stepY);
-    addSlot(color, 5, particle5, count, stepX, stepY);
-    addSlot(color, 6, particle6, count, stepX, stepY);
-    addSlot(color, 7, particle7, count, stepX, stepY);
-    for (int slot = 8; slot < textureCount; ++slot)
-        addSlot(color, slot, particle0, count, stepX, stepY);
-}
-
-// Adds the entries `from` to `to` of the tile's list, drawn with
-// particleTexture.
-void addListed(inout vec4 color, int tile, int from, int to, sampler2D particleTexture, vec2 stepX, vec2 stepY)
+// Adds the entries `from` to `to` of the list, drawn with particleTexture.
+void addListed(inout vec4 color, int list, int from, int to, sampler2D particleTexture, vec2 stepX, vec2 stepY)
 {
     for (int k = from; k < to; ++k) {
-        const vec4 four = texelFetch(particleBins, binTexel(tile, 3 + k / 4, tileCapacity, binRowTexels), 0);
+        const vec4 four =
+            texelFetch(particleBins, binTexel(list, 3 + k / 4, orderCapacity, tileCapacity, binRowTexels), 0);
         addParticle(color, int(four[k % 4]), particleTexture, stepX, stepY);
     }
+}
+
+ivec4 listEnds(int list, int texel)
+{
+    return ivec4(texelFetch(particleBins, binTexel(list, texel, orderCapacity, tileCapacity, binRowTexels), 0));
 }
 
 void main()
@@ -126,27 +102,27 @@ void main()
     vec2 stepX = dFdx(passUV);
     vec2 stepY = dFdy(passUV);
     vec4 color = vec4(0.0, 0.0, 0.0, 1.0);
-    // Without a texture no particle has a shape.
-    int count = textureCount > 0 ? particles : 0;
-    const ivec2 tileAt = ivec2(gl_FragCoord.xy) / tileSize;
-    const int tile = tileAt.y * tileColumns + tileAt.x;
-    const vec4 endsA = texelFetch(particleBins, binTexel(tile, 0, tileCapacity, binRowTexels), 0);
-    const vec4 endsB = texelFetch(particleBins, binTexel(tile, 1, tileCapacity, binRowTexels), 0);
-    const int last = int(texelFetch(particleBins, binTexel(tile, 2, tileCapacity, binRowTexels), 0).x);
-    if (last > tileCapacity) {
-        addEverySlot(color, count, stepX, stepY);
-    } else {
-        const ivec4 a = ivec4(endsA);
-        const ivec4 b = ivec4(endsB);
-        addListed(color, tile, 0, a.x, particle0, stepX, stepY);
-        addListed(color, tile, a.x, a.y, particle1, stepX, stepY);
-        addListed(color, tile, a.y, a.z, particle2, stepX, stepY);
-        addListed(color, tile, a.z, a.w, particle3, stepX, stepY);
-        addListed(color, tile, a.w, b.x, particle4, stepX, stepY);
-        addListed(color, tile, b.x, b.y, particle5, stepX, stepY);
-        addListed(color, tile, b.y, b.z, particle6, stepX, stepY);
-        addListed(color, tile, b.z, b.w, particle7, stepX, stepY);
-        addListed(color, tile, b.w, last, particle0, stepX, stepY);
-    }
+    const ivec2 tile = ivec2(gl_FragCoord.xy) / tileSize;
+    int list = 1 + tile.y * tileColumns + tile.x;
+    if (listEnds(list, 2).x > tileCapacity)
+        list = 0;
+    // Summed slot by slot rather than in index order, so that each loop
+    // samples one texture named in the code: a choice among the samplers in
+    // a loop costs the sampling of all eight on a CPU device, which runs
+    // every branch (and every loop at least once). Only the order of the
+    // additions differs.
+    const ivec4 a = listEnds(list, 0);
+    const ivec4 b = listEnds(list, 1);
+    const int last = listEnds(list, 2).x;
+    addListed(color, list, 0, a.x, particle0, stepX, stepY);
+    addListed(color, list, a.x, a.y, particle1, stepX, stepY);
+    addListed(color, list, a.y, a.z, particle2, stepX, stepY);
+    addListed(color, list, a.z, a.w, particle3, stepX, stepY);
+    addListed(color, list, a.w, b.x, particle4, stepX, stepY);
+    addListed(color, list, b.x, b.y, particle5, stepX, stepY);
+    addListed(color, list, b.y, b.z, particle6, stepX, stepY);
+    addListed(color, list, b.z, b.w, particle7, stepX, stepY);
+    // Slots past the eighth sampler take the first.
+    addListed(color, list, b.w, last, particle0, stepX, stepY);
     fragmentColor = keepFinite(color * brightness);
 }
