@@ -240,10 +240,10 @@ constexpr int rowParticles = 1024;
 
 // Each fragment loops over the list of its tile of this many pixels a side.
 constexpr int particleTileSize = 32;
-// Particles a tile's list holds: every count the interface offers fits, so
-// only direct callers with more overlapping particles meet the loop over
-// every particle.
-constexpr int particleTileCapacity = 1024;
+// Particles a tile's list holds. A tile reached by more walks the list of
+// every particle, at the cost of the loop over every particle; 4096 x 4096
+// pixels take 18 MB of lists.
+constexpr int particleTileCapacity = 256;
 // Texels a row of the bins texture; each list takes 3 + its capacity / 4.
 constexpr int binRowTexels = 4096;
 

@@ -682,7 +682,7 @@ TEST_F(GeneratorOperationsTest, TiledParticlesAreTheFullLoopsToTheBit)
         {"seed at the largest int", 150, 150, 8, {100, 1.0f, 1, 0.25f, intMax}},
         {"eight textures, smudge-sized", 256, 144, 8, {300, 1.0f, 1, 1.0f, 44}},
         {"eleven textures: slots past the eighth", 200, 120, 11, {300, 1.0f, 3, 0.2f, 5}},
-        {"more overlapping particles than a list holds", 96, 64, 3, {1500, 1.0f, 1, 2.5f, 77}},
+        {"more overlapping particles than a list holds", 96, 64, 3, {400, 1.0f, 1, 2.5f, 77}},
         {"particles covering the whole image", 120, 80, 3, {40, 1.0f, 1, 100.0f, 9}},
         {"particles below a pixel", 200, 120, 1, {400, 1.0f, 1, 0.002f, 3}},
         {"half-float target", 333, 97, 3, {100, 1.0f, 1, 0.1f, 1000}, halfFormat},
