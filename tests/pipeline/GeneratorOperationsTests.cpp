@@ -4,6 +4,7 @@
 // choice with short and long texture lists.
 
 #include "CpuSampling.h"
+#include "FailurePictures.h"
 #include "ScopedParameter.h"
 #include "TexturePixels.h"
 #include "support/GpuTestEnvironment.h"
@@ -719,7 +720,18 @@ TEST_F(GeneratorOperationsTest, TiledParticlesAreTheFullLoopsToTheBit)
                                   << e.a << ")";
             }
         }
-        EXPECT_EQ(mismatches, 0);
+        // A missed particle shows as a square of its tile in the difference.
+        if (mismatches > 0) {
+            auto flat = [](const Pixels& pixels) {
+                std::vector<float> rgba;
+                for (const glm::vec4& value : pixels.values)
+                    rgba.insert(rgba.end(), {value.r, value.g, value.b, value.a});
+                return rgba;
+            };
+            ADD_FAILURE() << mismatches << " pixels differ"
+                          << writeFailurePictures("particle-tiles", c.name, actual.width, actual.height, flat(actual),
+                                                  expected.width, expected.height, flat(expected));
+        }
     }
 }
 

@@ -15,16 +15,12 @@
 // difference as PNG files into the build folder (test-output/reference-
 // renders) and names them, so that a person can look at what changed.
 
+#include "FailurePictures.h"
 #include "pipeline/ReferenceRenders.h"
 #include "support/GpuTestEnvironment.h"
 
-#include "gpu/ImageFile.h"
-
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,58 +46,14 @@ ReferenceImage rendered(OutputSelection output)
     return image ? *image : ReferenceImage{};
 }
 
-const std::filesystem::path failureImages = std::filesystem::path(GLIMMERDROME_TEST_OUTPUT) / "reference-renders";
-
-// RGB of the values clamped to [0, 1] times `scale`; alpha is left out, as
-// it may hold a large constant (the ghost sum keeps its ghost count there).
-std::string writePicture(const std::string& name, uint32_t width, uint32_t height, const std::vector<float>& rgba,
-                         float scale = 1.0f)
-{
-    std::vector<uint8_t> bytes(static_cast<size_t>(width) * height * 4, 255);
-    for (size_t i = 0; i < bytes.size() && i < rgba.size(); ++i) {
-        if (i % 4 == 3)
-            continue;
-        const float value = std::isfinite(rgba[i]) ? std::clamp(rgba[i] * scale, 0.0f, 1.0f) : 1.0f;
-        bytes[i] = static_cast<uint8_t>(std::lround(value * 255.0f));
-    }
-    std::filesystem::create_directories(failureImages);
-    const std::filesystem::path file = failureImages / (name + ".png");
-    if (!writeTextureFile(file, static_cast<int>(width), static_cast<int>(height), 4, bytes.data(), bytes.size()))
-        return "(" + file.string() + " could not be written)";
-    return file.string();
-}
-
-// The files a person looks at when a render changed: the render, the stored
-// render and, when their shapes agree, the difference scaled so that the
-// largest difference is white.
-std::string writeFailureImages(const ReferenceImage& actual, const ReferenceImage& reference, const std::string& what)
-{
-    std::string name;
-    for (char c : what)
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    std::string text = "\n  actual: " + writePicture(name + "-actual", actual.width, actual.height, actual.values) +
-                       "\n  expected: " +
-                       writePicture(name + "-expected", reference.width, reference.height, reference.values);
-    if (actual.width != reference.width || actual.height != reference.height ||
-        actual.values.size() != reference.values.size())
-        return text;
-    std::vector<float> difference(actual.values.size());
-    float largest = 0.0f;
-    for (size_t i = 0; i < difference.size(); ++i) {
-        difference[i] = std::fabs(actual.values[i] - reference.values[i]);
-        if (i % 4 != 3 && std::isfinite(difference[i]))
-            largest = std::max(largest, difference[i]);
-    }
-    const float scale = largest > 0.0f ? 1.0f / largest : 1.0f;
-    return text + "\n  difference (x" + std::to_string(scale) + "): " +
-           writePicture(name + "-difference", actual.width, actual.height, difference, scale);
-}
-
 void expectMatches(const ReferenceImage& actual, const ReferenceImage& reference, const std::string& what)
 {
     const ReferenceDifference difference = compareWithReference(actual, reference);
     const bool matches = difference.sameShape && difference.finite && difference.relativeError() <= tolerance;
-    const std::string pictures = matches ? "" : writeFailureImages(actual, reference, what);
+    const std::string pictures =
+        matches ? ""
+                : writeFailurePictures("reference-renders", what, actual.width, actual.height, actual.values,
+                                       reference.width, reference.height, reference.values);
     EXPECT_TRUE(difference.sameShape) << what << ": " << actual.sourceWidth << " x " << actual.sourceHeight
                                       << " instead of " << reference.sourceWidth << " x " << reference.sourceHeight
                                       << pictures;
