@@ -132,12 +132,12 @@ void main()
     const float scaleBySize = 1.5 / size;
     float ends[9] = float[9](0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
     bool fits = true;
-    for (int slot = 0; slot < 8 && fits; ++slot) {
+    // One loop over every slot (a bound the compiler cannot unroll keeps
+    // the module small, which a CPU device compiles at first use).
+    for (int slot = 0; slot < max(textureCount, 8) && fits; ++slot) {
         fits = listSlot(slot, count, scaleBySize);
-        ends[slot] = float(listed);
+        ends[min(slot, 8)] = float(listed);
     }
-    for (int slot = 8; slot < textureCount && fits; ++slot)
-        fits = listSlot(slot, count, scaleBySize);
     ends[8] = fits ? float(listed) : float(capacity + 1);
     if (listed % 4 != 0)
         store(3 + listed / 4, pending);
