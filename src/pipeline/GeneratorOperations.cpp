@@ -271,8 +271,10 @@ std::shared_ptr<TextureVK> particleBins(const std::shared_ptr<TextureVK>& values
 {
     static std::shared_ptr<TextureVK> bins;
     const int tileRows = (height + particleTileSize - 1) / particleTileSize;
+    // The texel after the last list is read by the first pass of a loop
+    // over an empty part, which a CPU device runs masked.
     const int64_t texels = 3 + maxParticles / 4 +
-                           static_cast<int64_t>(layer.tileColumns) * tileRows * (3 + particleTileCapacity / 4);
+                           static_cast<int64_t>(layer.tileColumns) * tileRows * (3 + particleTileCapacity / 4) + 1;
     const auto rows = static_cast<uint32_t>(std::max<int64_t>((texels + binRowTexels - 1) / binRowTexels, 1));
     TextureVK::recreateAtMismatch(bins, binRowTexels, rows, false, VK_FORMAT_R32G32B32A32_SFLOAT);
     ParticleBinUniforms uniforms{layer.textureCount, layer.aspectRatio, layer.particles,     layer.size,

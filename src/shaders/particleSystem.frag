@@ -83,18 +83,28 @@ void addParticle(inout vec4 color, int i, sampler2D particleTexture, vec2 stepX,
 }
 
 // Adds the entries `from` to `to` of the list, drawn with particleTexture.
+// The index is held to the layer's particles: a CPU device runs a loop's
+// first pass even when it has no entry, and reads there what lies past the
+// list's end.
 void addListed(inout vec4 color, int list, int from, int to, sampler2D particleTexture, vec2 stepX, vec2 stepY)
 {
     for (int k = from; k < to; ++k) {
         const vec4 four =
             texelFetch(particleBins, binTexel(list, 3 + k / 4, orderCapacity, tileCapacity, binRowTexels), 0);
-        addParticle(color, int(four[k % 4]), particleTexture, stepX, stepY);
+        const int i = clamp(int(four[k % 4]), 0, max(particles - 1, 0));
+        addParticle(color, i, particleTexture, stepX, stepY);
     }
 }
 
+// The ends of a list's parts, held within its room, so that a list never
+// written (a new texture holds anything) steers no loop beyond the layer's
+// particles.
 ivec4 listEnds(int list, int texel)
 {
-    return ivec4(texelFetch(particleBins, binTexel(list, texel, orderCapacity, tileCapacity, binRowTexels), 0));
+    const int room = list == 0 ? min(max(particles, 0), orderCapacity) : max(tileCapacity, 0);
+    const ivec4 ends =
+        ivec4(texelFetch(particleBins, binTexel(list, texel, orderCapacity, tileCapacity, binRowTexels), 0));
+    return min(max(ends, ivec4(0)), ivec4(room));
 }
 
 void main()
@@ -104,7 +114,8 @@ void main()
     vec4 color = vec4(0.0, 0.0, 0.0, 1.0);
     const ivec2 tile = ivec2(gl_FragCoord.xy) / tileSize;
     int list = 1 + tile.y * tileColumns + tile.x;
-    if (listEnds(list, 2).x > tileCapacity)
+    if (texelFetch(particleBins, binTexel(list, 2, orderCapacity, tileCapacity, binRowTexels), 0).x >
+        float(tileCapacity))
         list = 0;
     // Summed slot by slot rather than in index order, so that each loop
     // samples one texture named in the code: a choice among the samplers in
