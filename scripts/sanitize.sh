@@ -2,7 +2,10 @@
 # Builds the whole tree and its tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer in a build folder of its own, then runs ctest.
 #   scripts/sanitize.sh [build-dir] [ctest arguments...]   (default: build-sanitize)
-# JOBS sets the parallelism of the build and of ctest (default: all processors).
+# JOBS sets the parallelism of the build (default: all processors).
+# SANITIZE_TEST_JOBS sets ctest's (default: JOBS, but no more than one test for
+# every 8 GiB of memory: an instrumented stage or scene test holds up to 8 GiB,
+# and more at once has the kernel kill them).
 # SANITIZE_TIMEOUT is each test's limit in seconds (default 7200): the large
 # transform and the full-size stage runs take many times their normal time
 # under the sanitizers.
@@ -11,6 +14,9 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build-sanitize}
 shift $(( $# > 0 ? 1 : 0 ))
 jobs=${JOBS:-$(nproc)}
+memoryGiB=$(( $(sed -n 's/^MemTotal: *\([0-9]*\) kB/\1/p' /proc/meminfo) / 1048576 ))
+testJobs=${SANITIZE_TEST_JOBS:-$(( memoryGiB / 8 < jobs ? memoryGiB / 8 : jobs ))}
+testJobs=$(( testJobs > 0 ? testJobs : 1 ))
 timeout=${SANITIZE_TIMEOUT:-7200}
 flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 
@@ -33,8 +39,8 @@ cmake --build "$build" -j "$jobs"
 built=$(date +%s)
 
 status=0
-(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout "$timeout" "$@") || status=$?
+(cd "$build" && ctest --output-on-failure -j "$testJobs" --timeout "$timeout" "$@") || status=$?
 end=$(date +%s)
-echo "sanitize: build $((built - start)) s, tests $((end - built)) s, wall $((end - start)) s," \
+echo "sanitize: build $((built - start)) s, tests $((end - built)) s (ctest -j $testJobs), wall $((end - start)) s," \
   "$(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg) at end, ctest status $status"
 exit $status
