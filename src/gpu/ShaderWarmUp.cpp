@@ -208,7 +208,8 @@ bool makeBuffer(const WorkerDevice& worker, JobObjects& objects, VkBufferUsageFl
     if (vkMapMemory(device, memory, 0, VK_WHOLE_SIZE, 0, &mapped) != VK_SUCCESS)
         return false;
     std::memset(mapped, 0, static_cast<size_t>(info.size));
-    std::memcpy(mapped, contents.data(), std::min<size_t>(contents.size(), static_cast<size_t>(info.size)));
+    if (!contents.empty())
+        std::memcpy(mapped, contents.data(), std::min<size_t>(contents.size(), static_cast<size_t>(info.size)));
     vkUnmapMemory(device, memory);
     return true;
 }
