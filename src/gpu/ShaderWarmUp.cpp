@@ -485,7 +485,10 @@ bool runOnce(const WorkerDevice& worker, const WarmUpOperation& operation)
 
 class WarmUpPool {
 public:
-    ~WarmUpPool() { stop(); }
+    // At the process's end the workers only stop: their devices are left to
+    // the process's end like the main one, since the driver may be going
+    // too.
+    ~WarmUpPool() { stop(false); }
 
     void add(WarmUpOperation operation)
     {
@@ -501,11 +504,12 @@ public:
         wake.notify_one();
     }
 
-    void stop()
+    void stop(bool releaseDevices = true)
     {
         {
             std::lock_guard lock(mutex);
             stopping = true;
+            keepDevices = !releaseDevices;
             jobs.clear();
             wake.notify_all();
         }
@@ -516,7 +520,7 @@ public:
         seen.clear();
         stopping = false;
         unavailable = false;
-        if (instance != VK_NULL_HANDLE)
+        if (instance != VK_NULL_HANDLE && releaseDevices)
             vkDestroyInstance(instance, nullptr);
         instance = VK_NULL_HANDLE;
         physicalDevice = VK_NULL_HANDLE;
@@ -552,6 +556,7 @@ private:
     int done = 0;
     int failed = 0;
     bool stopping = false;
+    bool keepDevices = false;
     // Set when no worker could start: not tried again for every operation.
     bool unavailable = false;
     VkInstance instance = VK_NULL_HANDLE;
@@ -670,7 +675,10 @@ private:
             if (jobs.empty() && running == 0)
                 idle.notify_all();
         }
+        const bool keep = keepDevices;
         lock.unlock();
+        if (keep)
+            return;
         if (worker.commandPool != VK_NULL_HANDLE)
             vkDestroyCommandPool(worker.device, worker.commandPool, nullptr);
         if (worker.device != VK_NULL_HANDLE)

@@ -288,11 +288,20 @@ TextureVK::~TextureVK()
 {
     releaseImGuiTextureId();
     VkDevice device = getDevice();
-    // The image may not go while its first transition may still be queued.
-    if (setupSerial != 0 && !CommandBufferVK::setupDone(setupSerial)) {
-        const uint64_t through = CommandBufferVK::setupSubmissions();
-        if (vkQueueWaitIdle(getGraphicsQueue()) == VK_SUCCESS)
-            CommandBufferVK::noteQueueDrained(through);
+    // The image may not go while its first transition may still be queued:
+    // then it goes with the next idle wait. Nothing waits here, so that a
+    // texture released as the process ends makes no call into a driver that
+    // may be going too.
+    if (setupSerial != 0 && !CommandBufferVK::setupDone(setupSerial) && image != VK_NULL_HANDLE) {
+        VkImage pending = image;
+        VkDeviceMemory pendingMemory = memory;
+        auto release = [device, pending, pendingMemory](const void*) {
+            vkDestroyImage(device, pending, nullptr);
+            freeDeviceMemory(pendingMemory);
+        };
+        CommandBufferVK::releaseAfterIdle(std::shared_ptr<const void>(nullptr, release));
+        image = VK_NULL_HANDLE;
+        memory = VK_NULL_HANDLE;
     }
     if (image != VK_NULL_HANDLE)
         vkDestroyImage(device, image, nullptr);
