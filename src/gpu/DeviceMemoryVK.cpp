@@ -2,7 +2,10 @@
 
 #include "gpu/VulkanContext.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <unordered_map>
 
@@ -21,6 +24,39 @@ Ledger& ledger()
     return *instance;
 }
 
+constexpr uintptr_t hugePageSize = 2u << 20;
+
+// On a CPU device, device memory is ordinary process memory, and the first
+// write to each 4 KiB page of a new image takes a page fault: a first render
+// touches a few hundred thousand of them. Large allocations are asked to be
+// backed by huge pages instead; the hint covers the 2 MiB blocks that lie
+// wholly inside the allocation, and is only a hint, so a refusal changes
+// nothing.
+void adviseHugePages(const VkMemoryAllocateInfo& info, VkDeviceMemory memory)
+{
+    static const bool cpuDevice = [] {
+        VkPhysicalDeviceProperties properties{};
+        vkGetPhysicalDeviceProperties(getPhysicalDevice(), &properties);
+        return properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU;
+    }();
+    if (!cpuDevice || info.allocationSize < 2 * hugePageSize)
+        return;
+    VkPhysicalDeviceMemoryProperties properties{};
+    vkGetPhysicalDeviceMemoryProperties(getPhysicalDevice(), &properties);
+    if (info.memoryTypeIndex >= properties.memoryTypeCount ||
+        !(properties.memoryTypes[info.memoryTypeIndex].propertyFlags & VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT))
+        return;
+    void* mapped = nullptr;
+    if (vkMapMemory(getDevice(), memory, 0, VK_WHOLE_SIZE, 0, &mapped) != VK_SUCCESS || mapped == nullptr)
+        return;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t first = (start + hugePageSize - 1) & ~(hugePageSize - 1);
+    const uintptr_t end = (start + info.allocationSize) & ~(hugePageSize - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    vkUnmapMemory(getDevice(), memory);
+}
+
 } // namespace
 
 VkResult allocateDeviceMemory(const VkMemoryAllocateInfo& info, VkDeviceMemory* memory)
@@ -28,6 +64,7 @@ VkResult allocateDeviceMemory(const VkMemoryAllocateInfo& info, VkDeviceMemory* 
     const VkResult result = vkAllocateMemory(getDevice(), &info, nullptr, memory);
     if (result != VK_SUCCESS)
         return result;
+    adviseHugePages(info, *memory);
     Ledger& l = ledger();
     std::lock_guard lock(l.mutex);
     l.sizes[*memory] = info.allocationSize;

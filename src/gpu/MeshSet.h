@@ -1,17 +1,21 @@
 #pragma once
-// The meshes texture operations draw, each read from the meshes directory
-// the first time it is used: the detailed squares are megabytes of text,
-// and most projects draw with only a few of the ten.
+// The meshes texture operations draw, each uploaded the first time it is
+// used. The files (the detailed squares are megabytes of text) are read
+// either then or, once the engine is up, ahead on threads of their own, so
+// that a first render does not parse them one after another.
 
 #include <array>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "gpu/MeshVK.h"
 
-// One mesh of the set. Converts to the shared mesh, which it reads from its
-// file on the first use; a mesh whose file fails is reported by its loader
-// and stays empty.
+// One mesh of the set. Converts to the shared mesh, which it uploads on the
+// first use, from its file or from what startReading read ahead; a mesh
+// whose file fails is reported by its reader and stays empty.
 class LazyMesh {
 public:
     explicit LazyMesh(const char* fileName) : fileName(fileName) {}
@@ -22,10 +26,17 @@ public:
     operator const std::shared_ptr<MeshVK>&() const { return get(); }
     MeshVK* operator->() const { return get().get(); }
 
+    // The read of the file ahead, to be run by a reader of the set; none
+    // when a read was handed out before or the mesh was used already.
+    std::optional<std::packaged_task<std::optional<MeshData>()>> readAhead();
+
 private:
     const char* fileName;
     mutable std::once_flag once;
     mutable std::shared_ptr<MeshVK> mesh;
+    mutable std::mutex readingMutex;
+    mutable std::future<std::optional<MeshData>> reading;
+    mutable bool used = false;
 };
 
 struct MeshSet {
@@ -50,6 +61,14 @@ struct MeshSet {
 
     // The ten members in order, every one read.
     std::array<std::shared_ptr<MeshVK>, 10> all() const;
+    // Starts reading the members' files ahead, in member order, on two
+    // threads: few enough to leave the cores to the rest of the set-up.
+    void startReading();
+    // Waits for the readers.
+    ~MeshSet();
+
+private:
+    std::vector<std::future<void>> readers;
 };
 
 // The process's one set; its meshes are read as they are used.

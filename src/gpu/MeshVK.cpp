@@ -3,9 +3,10 @@
 #include "core/Messages.h"
 #include "gpu/MeshData.h"
 
-MeshVK::MeshVK(const std::filesystem::path& file)
+MeshVK::MeshVK(const std::filesystem::path& file) : MeshVK(file, readMeshFile(file)) {}
+
+MeshVK::MeshVK(const std::filesystem::path& file, std::optional<MeshData> data)
 {
-    std::optional<MeshData> data = readMeshFile(file);
     if (!data)
         return;
 

@@ -5,14 +5,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "gpu/BufferVK.h"
+#include "gpu/MeshData.h"
 
 class MeshVK {
 public:
     // Reads the first mesh of the file and uploads it; a file that cannot be
     // read is reported and gives a mesh without buffers (isEmpty()).
     explicit MeshVK(const std::filesystem::path& file);
+    // Uploads a mesh read from the file before (readMeshFile); without data
+    // (the read failed and was reported) the mesh has no buffers.
+    MeshVK(const std::filesystem::path& file, std::optional<MeshData> data);
     ~MeshVK();
     MeshVK(const MeshVK&) = delete;
     MeshVK& operator=(const MeshVK&) = delete;

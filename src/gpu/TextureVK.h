@@ -16,6 +16,7 @@
 
 #include <vulkan/vulkan.h>
 
+#include "gpu/DecodedImage.h"
 #include "gpu/EmbeddedResource.h"
 
 // How a sampler may filter anisotropically on this device: only when the
@@ -25,6 +26,16 @@ struct SamplerAnisotropy {
     float maxAnisotropy = 1.0f;
 };
 SamplerAnisotropy chooseSamplerAnisotropy(bool featureEnabled, float deviceLimit);
+
+// An image file decoded for the file constructor, which needs no device: a
+// missing file is noted, and the pixels are in the type the format stores
+// (8-bit for a format the constructor does not take).
+struct DecodedTextureFile {
+    std::filesystem::path file;
+    bool exists = false;
+    DecodedImage image;
+};
+DecodedTextureFile decodeTextureFile(const std::filesystem::path& file, VkFormat format);
 
 class TextureVK : public std::enable_shared_from_this<TextureVK> {
 public:
@@ -38,6 +49,8 @@ public:
     // file gives a failed 100 x 100 texture; a file that does not decode, or
     // is too large for the device, a failed texture without an image.
     TextureVK(const std::filesystem::path& file, bool mipmapped, VkFormat format);
+    // The same from a file decoded ahead by decodeTextureFile.
+    TextureVK(const DecodedTextureFile& decoded, bool mipmapped, VkFormat format);
     ~TextureVK();
     TextureVK(const TextureVK&) = delete;
     TextureVK& operator=(const TextureVK&) = delete;
@@ -194,6 +207,16 @@ private:
 
 std::shared_ptr<TextureVK> makeTexture(uint32_t width, uint32_t height, bool mipmapped, VkFormat format);
 std::shared_ptr<TextureVK> makeTextureFromFile(const std::filesystem::path& file, bool mipmapped, VkFormat format);
+
+struct TextureFileRequest {
+    std::filesystem::path file;
+    bool mipmapped = false;
+    VkFormat format = VK_FORMAT_R8G8B8A8_UNORM;
+};
+// Textures of several files, in the requests' order, each as the file
+// constructor makes it (failed ones included); the files are decoded side by
+// side on up to one thread a core.
+std::vector<std::shared_ptr<TextureVK>> makeTexturesFromFiles(const std::vector<TextureFileRequest>& requests);
 
 // The intermediate textures of typed transfers: one for uploads and one for
 // read-backs in each host format, empty until the first transfer of its kind,

@@ -17,9 +17,11 @@
 #include "gpu/VulkanContext.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <map>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -278,30 +280,57 @@ TextureVK::TextureVK(const EmbeddedResource& encoded, bool mipmapped)
     creationTime = currentTimeTicks();
 }
 
+namespace {
+
+bool fileFormatSupported(VkFormat format)
+{
+    return format == VK_FORMAT_R8G8B8A8_UNORM || format == VK_FORMAT_R16G16B16A16_SFLOAT ||
+           format == VK_FORMAT_R32G32B32A32_SFLOAT;
+}
+
+} // namespace
+
+DecodedTextureFile decodeTextureFile(const std::filesystem::path& file, VkFormat format)
+{
+    DecodedTextureFile decoded;
+    decoded.file = file;
+    std::error_code error;
+    decoded.exists = std::filesystem::exists(file, error);
+    if (!decoded.exists)
+        return decoded;
+    if (!fileFormatSupported(format))
+        format = VK_FORMAT_R8G8B8A8_UNORM;
+    const DecodedPixelType type = format == VK_FORMAT_R16G16B16A16_SFLOAT ? DecodedPixelType::UInt16
+                                  : format == VK_FORMAT_R32G32B32A32_SFLOAT ? DecodedPixelType::Float32
+                                                                            : DecodedPixelType::UInt8;
+    decoded.image = decodeImageFile(file, type, deviceImageLimit(deviceBytesPerPixel(format)));
+    return decoded;
+}
+
 TextureVK::TextureVK(const std::filesystem::path& file, bool mipmapped, VkFormat format)
+    : TextureVK(decodeTextureFile(file, format), mipmapped, format)
+{
+}
+
+TextureVK::TextureVK(const DecodedTextureFile& decoded, bool mipmapped, VkFormat format)
 {
     startConstruction();
-    const std::string path = file.string();
+    const std::string path = decoded.file.string();
     const std::string title = "Texture File Constructor";
 
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) {
+    if (!decoded.exists) {
         sendMessage(ErrorPopup, "TextureVK::TextureVK()", "File does not exist: " + path);
         generalSetup(100, 100, false, VK_FORMAT_R8G8B8A8_UNORM);
         failed = true;
         return;
     }
-    if (format != VK_FORMAT_R8G8B8A8_UNORM && format != VK_FORMAT_R16G16B16A16_SFLOAT &&
-        format != VK_FORMAT_R32G32B32A32_SFLOAT) {
+    if (!fileFormatSupported(format)) {
         sendMessage(ErrorPopup, "TextureVK::TextureVK()",
                     "Unsupported format: " + decimal(static_cast<int>(format)) + " for file constructor.");
         format = VK_FORMAT_R8G8B8A8_UNORM;
     }
 
-    const DecodedPixelType type = format == VK_FORMAT_R16G16B16A16_SFLOAT ? DecodedPixelType::UInt16
-                                  : format == VK_FORMAT_R32G32B32A32_SFLOAT ? DecodedPixelType::Float32
-                                                                            : DecodedPixelType::UInt8;
-    const DecodedImage image = decodeImageFile(file, type, deviceImageLimit(deviceBytesPerPixel(format)));
+    const DecodedImage& image = decoded.image;
     if (image.status == ImageDecodeStatus::TooLarge) {
         sendMessage(ErrorPopup, title, "Image file is too large: " + path + " (" + image.problem + ")");
         failed = true;
@@ -325,8 +354,41 @@ TextureVK::TextureVK(const std::filesystem::path& file, bool mipmapped, VkFormat
         setData8Bit(static_cast<const uint8_t*>(image.pixels.get()), values);
 
     listAsLive();
-    sendMessage(Debug, "TextureVK", "File Texture created. File: " + file.filename().string());
+    sendMessage(Debug, "TextureVK", "File Texture created. File: " + decoded.file.filename().string());
     creationTime = currentTimeTicks();
+}
+
+std::vector<std::shared_ptr<TextureVK>> makeTexturesFromFiles(const std::vector<TextureFileRequest>& requests)
+{
+    // Decoding needs no device: the files are decoded side by side, and the
+    // textures are made and uploaded in the requests' order on this thread.
+    std::vector<DecodedTextureFile> decoded(requests.size());
+    std::atomic<size_t> next{0};
+    const auto decodeNext = [&] {
+        for (size_t i = next++; i < requests.size(); i = next++)
+            decoded[i] = decodeTextureFile(requests[i].file, requests[i].format);
+    };
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t helpers = requests.empty() ? 0 : std::min(requests.size(), cores) - 1;
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < helpers; ++i) {
+        try {
+            threads.emplace_back(decodeNext);
+        } catch (const std::system_error&) {
+            break; // the threads started and this one decode the rest
+        }
+    }
+    decodeNext();
+    for (std::thread& thread : threads)
+        thread.join();
+
+    std::vector<std::shared_ptr<TextureVK>> textures;
+    textures.reserve(requests.size());
+    for (size_t i = 0; i < requests.size(); ++i) {
+        textures.push_back(std::make_shared<TextureVK>(decoded[i], requests[i].mipmapped, requests[i].format));
+        decoded[i].image.pixels.reset();
+    }
+    return textures;
 }
 
 bool TextureVK::recreateFromFile(std::shared_ptr<TextureVK>& texture, const std::filesystem::path& file)

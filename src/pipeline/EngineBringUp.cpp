@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Paths.h"
 #include "gpu/KeptPipelineFile.h"
+#include "gpu/MeshSet.h"
 #include "gpu/PipelineCacheVK.h"
 #include "parameters/ParameterManagers.h"
 #include "persistence/AtomicFile.h"
@@ -44,6 +45,9 @@ bool bringUpGraphics()
         return false;
     // The program, the plug-in and the tools all compile through the kept cache.
     openPipelineCache(configDirectory / keptPipelineFileName, writeFileAtomically);
+    // Parsing the mesh files is the first render's longest wait that needs
+    // no device; it runs while the rest of the set-up goes on.
+    getMeshSet().startReading();
     return true;
 }
 

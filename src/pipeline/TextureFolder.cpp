@@ -44,8 +44,10 @@ void TextureFolder::load()
     }
 
     std::sort(files.begin(), files.end());
+    std::vector<TextureFileRequest> requests;
     for (const std::filesystem::path& file : files)
-        textures.push_back(makeTextureFromFile(file, mipmapped, VK_FORMAT_R8G8B8A8_UNORM));
+        requests.push_back({file, mipmapped, VK_FORMAT_R8G8B8A8_UNORM});
+    textures = makeTexturesFromFiles(requests);
     loaded = true;
 }
 

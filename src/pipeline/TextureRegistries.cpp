@@ -26,15 +26,21 @@ StageOutputTextures::StageOutputTextures()
 }
 
 InputTextures::InputTextures()
-    : background(makeTextureFromFile(customTexturesDirectory / "standardBackground.jpg", false,
-                                     VK_FORMAT_R8G8B8A8_UNORM)),
-      lens(makeTextureFromFile(customTexturesDirectory / "standardLens.jpg", false, VK_FORMAT_R8G8B8A8_UNORM)),
-      flare(makeTextureFromFile(customTexturesDirectory / "standardFlare.hdr", false, VK_FORMAT_R32G32B32A32_SFLOAT)),
-      flaremap(makeTextureFromFile(customTexturesDirectory / "standardFlaremap.jpg", false, VK_FORMAT_R8G8B8A8_UNORM)),
-      lensDirt(makeTextureFromFile(customTexturesDirectory / "standardLensDirt.jpg", false, VK_FORMAT_R8G8B8A8_UNORM)),
-      lensDirtDefocus(makeTextureFromFile(customTexturesDirectory / "standardLensDirtDefocus.jpg", false,
-                                          VK_FORMAT_R8G8B8A8_UNORM))
 {
+    const std::vector<std::shared_ptr<TextureVK>> defaults = makeTexturesFromFiles({
+        {customTexturesDirectory / "standardBackground.jpg", false, VK_FORMAT_R8G8B8A8_UNORM},
+        {customTexturesDirectory / "standardLens.jpg", false, VK_FORMAT_R8G8B8A8_UNORM},
+        {customTexturesDirectory / "standardFlare.hdr", false, VK_FORMAT_R32G32B32A32_SFLOAT},
+        {customTexturesDirectory / "standardFlaremap.jpg", false, VK_FORMAT_R8G8B8A8_UNORM},
+        {customTexturesDirectory / "standardLensDirt.jpg", false, VK_FORMAT_R8G8B8A8_UNORM},
+        {customTexturesDirectory / "standardLensDirtDefocus.jpg", false, VK_FORMAT_R8G8B8A8_UNORM},
+    });
+    background = defaults[0];
+    lens = defaults[1];
+    flare = defaults[2];
+    flaremap = defaults[3];
+    lensDirt = defaults[4];
+    lensDirtDefocus = defaults[5];
     creationTime = currentTimeTicks();
 }
 

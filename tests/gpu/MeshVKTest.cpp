@@ -51,6 +51,48 @@ TEST_F(GpuTest, MeshSetReadsEachMeshAtItsFirstUse)
     EXPECT_EQ(created(), 10);
 }
 
+// Meshes read ahead are the meshes of their files, uploaded at their first
+// use; a mesh used before the read-ahead is not read again, a second start
+// hands out nothing, and a missing file is reported once.
+TEST_F(GpuTest, MeshSetReadAheadGivesEachFileOnce)
+{
+    const fs::path source = fs::path(GLIMMERDROME_TEST_ROOT) / "resources" / "meshes";
+    const fs::path folder = fs::path(GLIMMERDROME_TEST_OUTPUT) / "mesh-read-ahead";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const char* name : MeshSet::fileNames)
+        if (std::string(name) != "round-square.obj")
+            fs::copy_file(source / name, folder / name);
+    setupPaths(GLIMMERDROME_TEST_ROOT);
+    meshesDirectory = folder;
+
+    MessageCapture capture;
+    const std::string missingText = "File does not exist: " + (folder / "round-square.obj").string();
+    {
+        MeshSet set;
+        const std::shared_ptr<MeshVK> before = set.detailedSquareMirror;
+        EXPECT_EQ(capture.countDebug("MeshVK", "Mesh created"), 1);
+        set.startReading();
+        set.startReading();
+        EXPECT_EQ(capture.countDebug("MeshVK", "Mesh created"), 1);
+        const auto meshes = set.all();
+        EXPECT_EQ(meshes[7], before);
+        EXPECT_EQ(capture.countDebug("MeshVK", "Mesh created"), 9);
+        EXPECT_TRUE(meshes[0]->isEmpty());
+        for (size_t i = 1; i < meshes.size(); ++i) {
+            MeshVK alone(folder / MeshSet::fileNames[i]);
+            EXPECT_FALSE(meshes[i]->isEmpty()) << MeshSet::fileNames[i];
+            EXPECT_EQ(meshes[i]->getIndexCount(), alone.getIndexCount()) << MeshSet::fileNames[i];
+            EXPECT_EQ(meshes[i]->getVertexBuffer()->getSize(), alone.getVertexBuffer()->getSize());
+        }
+    }
+    int reported = 0;
+    for (const auto& message : getMessages())
+        reported += message->getLevel() == ErrorPopup && message->getText() == missingText;
+    EXPECT_EQ(reported, 1);
+    setupPaths(GLIMMERDROME_TEST_ROOT);
+}
+
 TEST_F(GpuTest, MeshFromAMissingFileIsEmpty)
 {
     MessageCapture capture;

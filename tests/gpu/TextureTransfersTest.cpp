@@ -400,6 +400,68 @@ TEST_F(TextureTransferTest, FileFormatsFollowTheRequestAndTheExtension)
     EXPECT_EQ(none->getFormat(), VK_FORMAT_R32G32B32A32_SFLOAT);
 }
 
+// Files decoded side by side come back in the requests' order, each as the
+// file constructor makes it alone: the good ones with their pixels, the
+// missing and broken ones failed and reported.
+TEST_F(TextureTransferTest, FilesDecodedSideBySideGiveWhatEachFileGivesAlone)
+{
+    std::vector<TextureFileRequest> requests;
+    std::vector<std::vector<uint8_t>> expected;
+    for (uint32_t i = 0; i < 12; ++i) {
+        const uint32_t width = 3 + i, height = 2 + (i * 7) % 5;
+        std::vector<uint8_t> pixels = pattern8(width, height);
+        for (uint8_t& value : pixels)
+            value = static_cast<uint8_t>(value + 17 * i);
+        const fs::path file = folder / ("side-by-side-" + std::to_string(i) + ".png");
+        ASSERT_TRUE(stbi_write_png(file.string().c_str(), static_cast<int>(width), static_cast<int>(height), 4,
+                                   pixels.data(), static_cast<int>(width) * 4));
+        requests.push_back({file, i % 2 == 0, VK_FORMAT_R8G8B8A8_UNORM});
+        expected.push_back(std::move(pixels));
+    }
+    const fs::path missing = folder / "side-by-side-missing.png";
+    fs::remove(missing);
+    const fs::path garbage = folder / "side-by-side-garbage.png";
+    std::ofstream(garbage, std::ios::binary) << "no image";
+    requests.insert(requests.begin() + 3, {missing, false, VK_FORMAT_R8G8B8A8_UNORM});
+    requests.insert(requests.begin() + 8, {garbage, false, VK_FORMAT_R8G8B8A8_UNORM});
+    const fs::path hdr = folder / "side-by-side.hdr";
+    const std::vector<float> floats = patternFloat(5, 4);
+    ASSERT_TRUE(stbi_write_hdr(hdr.string().c_str(), 5, 4, 4, floats.data()));
+    requests.push_back({hdr, false, VK_FORMAT_R32G32B32A32_SFLOAT});
+
+    const std::vector<std::shared_ptr<TextureVK>> textures = makeTexturesFromFiles(requests);
+    ASSERT_EQ(textures.size(), requests.size());
+    size_t good = 0;
+    for (size_t i = 0; i < requests.size(); ++i) {
+        SCOPED_TRACE(requests[i].file.string());
+        if (requests[i].file == missing || requests[i].file == garbage) {
+            EXPECT_TRUE(textures[i]->isFailed());
+            continue;
+        }
+        ASSERT_FALSE(textures[i]->isFailed());
+        if (requests[i].file == hdr) {
+            EXPECT_EQ(textures[i]->getFormat(), VK_FORMAT_R32G32B32A32_SFLOAT);
+            std::vector<float> back(floats.size(), 0.0f);
+            ASSERT_TRUE(textures[i]->getData32Bit(back.data(), back.size(), 1.0f, true));
+            std::shared_ptr<TextureVK> alone = makeTextureFromFile(hdr, false, VK_FORMAT_R32G32B32A32_SFLOAT);
+            std::vector<float> aloneBack(floats.size(), 0.0f);
+            ASSERT_TRUE(alone->getData32Bit(aloneBack.data(), aloneBack.size(), 1.0f, true));
+            EXPECT_EQ(back, aloneBack);
+            continue;
+        }
+        const std::vector<uint8_t>& pixels = expected[good++];
+        EXPECT_EQ(textures[i]->getMipLevels() > 1, requests[i].mipmapped && textures[i]->getWidth() > 1);
+        std::vector<uint8_t> back(pixels.size(), 0);
+        ASSERT_EQ(static_cast<size_t>(textures[i]->getWidth()) * textures[i]->getHeight() * 4, pixels.size());
+        ASSERT_TRUE(textures[i]->getData8Bit(back.data(), back.size()));
+        EXPECT_EQ(back, pixels);
+    }
+    EXPECT_EQ(good, expected.size());
+    EXPECT_TRUE(gputest::hasMessage(ErrorPopup, "TextureVK::TextureVK()", "File does not exist: " + missing.string()));
+    EXPECT_TRUE(gputest::hasMessage(ErrorPopup, "Texture File Constructor", "Unable to load texture file: " + garbage.string()));
+    EXPECT_TRUE(makeTexturesFromFiles({}).empty());
+}
+
 void appendBytes(void* context, void* data, int size)
 {
     auto* bytes = static_cast<std::vector<uint8_t>*>(context);
