@@ -119,29 +119,41 @@ void BufferVK::writeMapped(const void* data)
     unmap();
 }
 
-void BufferVK::copyTo(BufferVK& destination)
+bool BufferVK::copyAllowed(const BufferVK& destination) const
 {
     if (failed || destination.failed)
-        return;
+        return false;
     const std::string title = "BufferVK::copyTo()";
     // The copy always spans this buffer's size: never record it into a
     // smaller destination, nor from or into a missing buffer.
     if (size != destination.size) {
         sendMessage(ErrorPopup, title, "Destination buffer must be the same size as the source buffer!");
-        return;
+        return false;
     }
     if (buffer == VK_NULL_HANDLE) {
         sendMessage(ErrorPopup, title, "Source buffer is not valid!");
-        return;
+        return false;
     }
-    if (destination.buffer == VK_NULL_HANDLE)
-        return;
+    return destination.buffer != VK_NULL_HANDLE;
+}
 
+bool BufferVK::recordCopyTo(VkCommandBuffer commandBuffer, BufferVK& destination)
+{
+    if (commandBuffer == VK_NULL_HANDLE || !copyAllowed(destination))
+        return false;
+    VkBufferCopy region{0, 0, size};
+    vkCmdCopyBuffer(commandBuffer, buffer, destination.buffer, 1, &region);
+    return true;
+}
+
+void BufferVK::copyTo(BufferVK& destination)
+{
+    if (!copyAllowed(destination))
+        return;
     VkCommandBuffer commandBuffer = ToolsVK::startCommandBuffer(getGraphicsCommandPool());
     if (commandBuffer == VK_NULL_HANDLE)
         return;
-    VkBufferCopy region{0, 0, size};
-    vkCmdCopyBuffer(commandBuffer, buffer, destination.buffer, 1, &region);
+    recordCopyTo(commandBuffer, destination);
     ToolsVK::finishAndExecuteCommandBuffer(commandBuffer);
 }
 

@@ -20,6 +20,9 @@ public:
     // Copies all bytes into `destination` on the GPU and waits. Buffers of
     // different sizes, or without a buffer handle, are refused.
     void copyTo(BufferVK& destination);
+    // Records the same copy into `commandBuffer`, refused as copyTo refuses;
+    // false when nothing was recorded.
+    bool recordCopyTo(VkCommandBuffer commandBuffer, BufferVK& destination);
 
     // Writes the whole buffer from `data`; `dataSize` is the size of the
     // caller's data, which must cover the buffer.
@@ -33,6 +36,7 @@ public:
 
 private:
     void writeMapped(const void* data);
+    bool copyAllowed(const BufferVK& destination) const;
 
     VkBuffer buffer = VK_NULL_HANDLE;
     VkDeviceMemory memory = VK_NULL_HANDLE;

@@ -76,6 +76,23 @@ void CommandBufferVK::keepUntilCleanup()
     setupList().push_back(shared_from_this());
 }
 
+uint64_t CommandBufferVK::submitSetup(const std::string& title)
+{
+    end();
+    VkSubmitInfo submit{};
+    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+    submit.commandBufferCount = 1;
+    submit.pCommandBuffers = &commandBuffer;
+    VkResult result = vkQueueSubmit(getGraphicsQueue(), 1, &submit, VK_NULL_HANDLE);
+    if (result != VK_SUCCESS) {
+        sendMessage(ErrorPopup, title, "Failed to submit command buffer to queue. Error code: " + vulkanResultName(result));
+        return 0;
+    }
+    const uint64_t serial = noteSetupSubmitted();
+    keepUntilCleanup();
+    return serial;
+}
+
 void CommandBufferVK::releaseAfterIdle(std::shared_ptr<const void> resource)
 {
     retiredList().push_back(std::move(resource));

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CommandBufferVK : public std::enable_shared_from_this<CommandBufferVK> {
@@ -24,6 +25,12 @@ public:
     // The same for set-up work outside any operation (a new image's first
     // layout transition): released by the same wait, counted apart.
     void keepUntilCleanup();
+    // Ends the buffer and submits it as set-up work without waiting: the
+    // queue runs it before anything submitted later, and it is kept until
+    // the next idle wait. Its set-up serial, or 0 when the submission failed
+    // (reported under `title`). A wait here would make the caller wait for
+    // all the work queued before it.
+    uint64_t submitSetup(const std::string& title);
     // Holds an object that queued work may still use (a replaced sampler)
     // until the same wait.
     static void releaseAfterIdle(std::shared_ptr<const void> resource);

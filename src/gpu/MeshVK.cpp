@@ -1,7 +1,9 @@
 #include "gpu/MeshVK.h"
 
 #include "core/Messages.h"
+#include "gpu/CommandBufferVK.h"
 #include "gpu/MeshData.h"
+#include "gpu/VulkanContext.h"
 
 MeshVK::MeshVK(const std::filesystem::path& file) : MeshVK(file, readMeshFile(file)) {}
 
@@ -14,15 +16,36 @@ MeshVK::MeshVK(const std::filesystem::path& file, std::optional<MeshData> data)
     const VkDeviceSize indexBytes = data->indices.size() * sizeof(uint32_t);
     const VkMemoryPropertyFlags hostMemory =
         VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
-    BufferVK vertexStaging(VK_BUFFER_USAGE_TRANSFER_SRC_BIT, hostMemory, vertexBytes, data->vertices.data());
-    BufferVK indexStaging(VK_BUFFER_USAGE_TRANSFER_SRC_BIT, hostMemory, indexBytes, data->indices.data());
+    auto vertexStaging =
+        std::make_shared<BufferVK>(VK_BUFFER_USAGE_TRANSFER_SRC_BIT, hostMemory, vertexBytes, data->vertices.data());
+    auto indexStaging =
+        std::make_shared<BufferVK>(VK_BUFFER_USAGE_TRANSFER_SRC_BIT, hostMemory, indexBytes, data->indices.data());
 
     vertexBuffer = std::make_shared<BufferVK>(VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT,
                                               VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, vertexBytes, nullptr);
     indexBuffer = std::make_shared<BufferVK>(VK_BUFFER_USAGE_INDEX_BUFFER_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT,
                                              VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, indexBytes, nullptr);
-    vertexStaging.copyTo(*vertexBuffer);
-    indexStaging.copyTo(*indexBuffer);
+
+    // Submitted without a wait: a mesh is first used in the middle of a
+    // render, and a wait there would drain all the work queued before it.
+    // The barrier makes the copies visible to every later draw.
+    auto commands = std::make_shared<CommandBufferVK>(getGraphicsCommandPool());
+    VkCommandBuffer commandBuffer = commands->begin();
+    const bool vertices = vertexStaging->recordCopyTo(commandBuffer, *vertexBuffer);
+    const bool indices = indexStaging->recordCopyTo(commandBuffer, *indexBuffer);
+    if (vertices || indices) {
+        VkMemoryBarrier barrier{};
+        barrier.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;
+        barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+        barrier.dstAccessMask = VK_ACCESS_VERTEX_ATTRIBUTE_READ_BIT | VK_ACCESS_INDEX_READ_BIT;
+        vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_VERTEX_INPUT_BIT, 0, 1,
+                             &barrier, 0, nullptr, 0, nullptr);
+        commands->holdUntilFreed(vertexStaging);
+        commands->holdUntilFreed(indexStaging);
+        uploadSerial = commands->submitSetup("MeshVK::MeshVK()");
+    } else if (commandBuffer != VK_NULL_HANDLE) {
+        commands->end();
+    }
     indexCount = static_cast<uint32_t>(data->indices.size());
 
     sendMessage(Debug, "MeshVK", "Mesh created, File: " + file.string());
@@ -30,6 +53,11 @@ MeshVK::MeshVK(const std::filesystem::path& file, std::optional<MeshData> data)
 
 MeshVK::~MeshVK()
 {
+    // Buffers whose upload may still be queued go with the next idle wait.
+    if (uploadSerial != 0 && !CommandBufferVK::setupDone(uploadSerial)) {
+        CommandBufferVK::releaseAfterIdle(vertexBuffer);
+        CommandBufferVK::releaseAfterIdle(indexBuffer);
+    }
     sendMessage(Debug, "MeshVK", "Mesh destroyed");
     indexBuffer.reset();
     vertexBuffer.reset();

@@ -32,4 +32,6 @@ private:
     std::shared_ptr<BufferVK> vertexBuffer;
     std::shared_ptr<BufferVK> indexBuffer;
     uint32_t indexCount = 0;
+    // The set-up serial of the upload (0 when nothing was submitted).
+    uint64_t uploadSerial = 0;
 };

@@ -101,21 +101,8 @@ bool TextureVK::transitionInOneShot(uint32_t levelCount)
         return false;
     setLayout(commandBuffer, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_GENERAL,
               {VK_IMAGE_ASPECT_COLOR_BIT, 0, levelCount, 0, 1});
-    commands->end();
-
-    VkSubmitInfo submit{};
-    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-    submit.commandBufferCount = 1;
-    submit.pCommandBuffers = &commandBuffer;
-    VkResult result = vkQueueSubmit(getGraphicsQueue(), 1, &submit, VK_NULL_HANDLE);
-    if (result != VK_SUCCESS) {
-        sendMessage(ErrorPopup, "TextureVK::transitionInOneShot()",
-                    "Failed to submit command buffer to queue. Error code: " + vulkanResultName(result));
-        return false;
-    }
-    setupSerial = CommandBufferVK::noteSetupSubmitted();
-    commands->keepUntilCleanup();
-    return true;
+    setupSerial = commands->submitSetup("TextureVK::transitionInOneShot()");
+    return setupSerial != 0;
 }
 
 void TextureVK::generalSetup(uint32_t width, uint32_t height, bool mipmapped, VkFormat format)

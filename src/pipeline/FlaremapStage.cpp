@@ -13,15 +13,25 @@
 
 std::shared_ptr<TextureVK> flaremapSourceTexture;
 std::shared_ptr<TextureVK> flaremapTexture;
-uint64_t flaremapEnergy = 0;
 
 namespace {
 
 InputSignature flaremapInputs;
 ReusedResult flaremapResult;
-uint64_t keptFlaremapEnergy = 0;
+// The flaremap whose energy is asked for next, and its energy once read.
+std::shared_ptr<TextureVK> unmeasuredFlaremap;
+uint64_t measuredEnergy = 0;
 
 } // namespace
+
+uint64_t flaremapEnergy()
+{
+    if (unmeasuredFlaremap) {
+        measuredEnergy = getTextureEnergy(unmeasuredFlaremap);
+        unmeasuredFlaremap.reset();
+    }
+    return measuredEnergy;
+}
 
 InputSignature flaremapSignature()
 {
@@ -53,7 +63,6 @@ void runFlaremapStage()
     if (flaremapResult.holds(signature, {flaremapSourceTexture, flaremapTexture})) {
         outputs.flaremapSource = flaremapSourceTexture;
         outputs.flaremap = flaremapTexture;
-        flaremapEnergy = keptFlaremapEnergy;
         return;
     }
     flaremapResult.forget();
@@ -82,8 +91,7 @@ void runFlaremapStage()
     const auto factor = static_cast<float>(std::pow(static_cast<double>(multiplier),
                                                     static_cast<double>(multiplierExponent)));
     changeBrightness(source, flaremapTexture, factor);
-    flaremapEnergy = getTextureEnergy(flaremapTexture);
+    unmeasuredFlaremap = flaremapTexture;
     outputs.flaremap = flaremapTexture;
-    keptFlaremapEnergy = flaremapEnergy;
     flaremapResult.remember(signature, {flaremapSourceTexture, flaremapTexture});
 }

@@ -127,7 +127,7 @@ void renderGhost(const Ghost& ghost)
         .add(pipelineParameterManager->preventTiling->value)
         .addFormat(format);
     if (deflicker)
-        signature.add(flaremapEnergy).add(ghostsPrecisionFactor());
+        signature.add(flaremapEnergy()).add(ghostsPrecisionFactor());
     ReusedResult& kept = ghostResults()[ghost.getId()];
     if (kept.holds(signature, {getGhostTextureMap().getGhostTexture(ghost.getId())}))
         return;
@@ -144,7 +144,7 @@ void renderGhost(const Ghost& ghost)
         if (ghost.outsideMask->value) {
             ghostEnergy = getTextureEnergy(current);
         } else {
-            ghostEnergy = ghostTargetEnergy(flaremapEnergy, ghostsPrecisionFactor());
+            ghostEnergy = ghostTargetEnergy(flaremapEnergy(), ghostsPrecisionFactor());
         }
     }
 

@@ -62,7 +62,7 @@ void runGlowStage()
         .add(preventTiling)
         .addFormat(format);
     if (advancedDeflicker)
-        signature.add(flaremapEnergy);
+        signature.add(flaremapEnergy());
     glowInputs = signature;
     if (glowResult.holds(signature, {glowTexture})) {
         outputs.glow = glowTexture;
@@ -85,7 +85,7 @@ void runGlowStage()
 
     if (advancedDeflicker) {
         // In 64 bits: the product of a bright flaremap's energy wraps in 32.
-        normalizeBrightness(distorted, flaremapEnergy * static_cast<uint64_t>(glowBrightnessScale));
+        normalizeBrightness(distorted, flaremapEnergy() * static_cast<uint64_t>(glowBrightnessScale));
         distorted->buildMipmaps();
     }
 

@@ -1,6 +1,10 @@
 #include "StagesTestSupport.h"
 
+#include "core/AppState.h"
+#include "gpu/OperationInstructions.h"
+#include "gpu/OperationObserver.h"
 #include "gpu/TextureVK.h"
+#include "gpu/Window.h"
 #include "parameters/ParameterManagers.h"
 #include "pipeline/CameraStage.h"
 #include "pipeline/ColorOperations.h"
@@ -201,7 +205,7 @@ TEST_F(StageBehaviourTest, FlaremapMultiplierScalesTheMeasuredEnergy)
     setHighBitDepth(true);
     auto& flaremap = *pipelineParameterManager->flaremap;
     render(OutputFlaremap);
-    const uint64_t base = flaremapEnergy;
+    const uint64_t base = flaremapEnergy();
     ASSERT_GT(base, 0u);
     EXPECT_NEAR(static_cast<double>(cpuEnergy(readPixels(flaremapTexture))), static_cast<double>(base),
                 1e-3 * static_cast<double>(base));
@@ -216,11 +220,64 @@ TEST_F(StageBehaviourTest, FlaremapMultiplierScalesTheMeasuredEnergy)
         flaremap.flaremapMultiplier->value = c.multiplier;
         flaremap.flaremapMultiplierExponent->value = c.exponent;
         render(OutputFlaremap);
-        EXPECT_NEAR(static_cast<double>(flaremapEnergy), c.factor * static_cast<double>(base),
+        EXPECT_NEAR(static_cast<double>(flaremapEnergy()), c.factor * static_cast<double>(base),
                     0.01 * c.factor * static_cast<double>(base) + 1.0);
         // The source is shown before the multiplier.
         EXPECT_EQ(outputSelectionToTexture(OutputFlaremap), flaremapSourceTexture);
     }
+}
+
+// Measurements of the flaremap itself (the deflicker also measures the
+// textures it scales).
+int energyReadBacks = 0;
+void countEnergyReadBack(const ComputeOperationInstructions& instructions)
+{
+    energyReadBacks += instructions.name == "Get Texture Energy" && !instructions.textures.empty() &&
+                       instructions.textures.front() == flaremapTexture;
+}
+
+// The flaremap's energy waits for the device; only the deflicker reads it,
+// so a render without it never measures, and a flaremap is measured once
+// whoever asks.
+TEST_F(StageBehaviourTest, TheFlaremapEnergyIsMeasuredOnceAndOnlyWhenAskedFor)
+{
+    setHighBitDepth(true);
+    claimWindowThread();
+    setOperationResultHooks(nullptr, countEnergyReadBack);
+    getAppState().observerMode = true;
+    energyReadBacks = 0;
+
+    auto& flaremap = *pipelineParameterManager->flaremap;
+    flaremap.flaremapMultiplier->value = 1.0f;
+    flaremap.flaremapMultiplierExponent->value = 1;
+    pipelineParameterManager->advancedDeflicker->value = false;
+    render(OutputGlow);
+    EXPECT_EQ(energyReadBacks, 0);
+    const uint64_t energy = flaremapEnergy();
+    EXPECT_GT(energy, 0u);
+    EXPECT_EQ(flaremapEnergy(), energy);
+    EXPECT_EQ(energyReadBacks, 1);
+    render(OutputGlow);
+    EXPECT_EQ(flaremapEnergy(), energy);
+    EXPECT_EQ(energyReadBacks, 1) << "a kept flaremap keeps its energy";
+
+    flaremap.flaremapMultiplier->value = 2.0f;
+    render(OutputGlow);
+    EXPECT_EQ(energyReadBacks, 1);
+    EXPECT_NEAR(static_cast<double>(flaremapEnergy()), 2.0 * static_cast<double>(energy),
+                0.01 * static_cast<double>(energy));
+    EXPECT_EQ(energyReadBacks, 2);
+
+    pipelineParameterManager->advancedDeflicker->value = true;
+    flaremap.flaremapMultiplier->value = 1.0f;
+    render(OutputGlow);
+    EXPECT_EQ(energyReadBacks, 3) << "the glow's deflicker measures the new flaremap once";
+    EXPECT_EQ(flaremapEnergy(), energy);
+    EXPECT_EQ(energyReadBacks, 3);
+
+    getAppState().observerMode = false;
+    setOperationResultHooks(nullptr, nullptr);
+    releaseWindowThread();
 }
 
 TEST_F(StageBehaviourTest, DeflickerHoldsTheGlowInputAtFourteenTimesTheFlaremapEnergy)
@@ -236,7 +293,7 @@ TEST_F(StageBehaviourTest, DeflickerHoldsTheGlowInputAtFourteenTimesTheFlaremapE
             glow.glowBrightness->value = brightness;
             render(OutputGlow);
             const double measured = static_cast<double>(getTextureEnergy(glowInputTexture));
-            const double target = 14.0 * static_cast<double>(flaremapEnergy);
+            const double target = 14.0 * static_cast<double>(flaremapEnergy());
             if (deflicker)
                 EXPECT_NEAR(measured, target, 0.01 * target);
             else
