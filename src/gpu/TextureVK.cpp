@@ -105,6 +105,30 @@ bool TextureVK::transitionInOneShot(uint32_t levelCount)
     return setupSerial != 0;
 }
 
+bool TextureVK::clearQueued()
+{
+    if (failed || image == VK_NULL_HANDLE)
+        return false;
+    auto commands = std::make_shared<CommandBufferVK>(getGraphicsCommandPool());
+    VkCommandBuffer commandBuffer = commands->begin();
+    if (commandBuffer == VK_NULL_HANDLE)
+        return false;
+    const VkClearColorValue black{};
+    const VkImageSubresourceRange levels{VK_IMAGE_ASPECT_COLOR_BIT, 0, mipLevels, 0, 1};
+    vkCmdClearColorImage(commandBuffer, image, VK_IMAGE_LAYOUT_GENERAL, &black, 1, &levels);
+    VkMemoryBarrier cleared{};
+    cleared.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;
+    cleared.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    cleared.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+    vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1,
+                         &cleared, 0, nullptr, 0, nullptr);
+    const uint64_t serial = commands->submitSetup("TextureVK::clearQueued()");
+    if (serial == 0)
+        return false;
+    setupSerial = serial;
+    return true;
+}
+
 void TextureVK::generalSetup(uint32_t width, uint32_t height, bool mipmapped, VkFormat format)
 {
     const std::string setupTitle = "TextureVK::generalSetup()";

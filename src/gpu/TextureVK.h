@@ -128,6 +128,10 @@ public:
     // caller's buffer, which must hold getNumberOfBytes(); a smaller buffer,
     // a null pointer or a failed texture is refused with a report.
     bool setDataNative(const void* data, size_t byteCount);
+    // Clears every level to transparent black, queued as set-up work without
+    // a wait (the queue runs it before anything submitted later); false when
+    // it could not be submitted (reported).
+    bool clearQueued();
     bool getDataNative(void* destination, size_t byteCount);
     void createStagingBuffer();
     bool hasStagingBuffer() const { return stagingBuffer != VK_NULL_HANDLE; }
@@ -213,10 +217,14 @@ struct TextureFileRequest {
     bool mipmapped = false;
     VkFormat format = VK_FORMAT_R8G8B8A8_UNORM;
 };
+// The files of the requests decoded side by side, on up to one thread a
+// core, in the requests' order. Needs no device beyond its limits.
+std::vector<DecodedTextureFile> decodeTextureFiles(const std::vector<TextureFileRequest>& requests);
 // Textures of several files, in the requests' order, each as the file
-// constructor makes it (failed ones included); the files are decoded side by
-// side on up to one thread a core.
-std::vector<std::shared_ptr<TextureVK>> makeTexturesFromFiles(const std::vector<TextureFileRequest>& requests);
+// constructor makes it (failed ones included), from `decoded` when it holds
+// one file a request (as decodeTextureFiles gave it), otherwise decoded here.
+std::vector<std::shared_ptr<TextureVK>> makeTexturesFromFiles(const std::vector<TextureFileRequest>& requests,
+                                                              std::vector<DecodedTextureFile> decoded = {});
 
 // The intermediate textures of typed transfers: one for uploads and one for
 // read-backs in each host format, empty until the first transfer of its kind,

@@ -358,10 +358,8 @@ TextureVK::TextureVK(const DecodedTextureFile& decoded, bool mipmapped, VkFormat
     creationTime = currentTimeTicks();
 }
 
-std::vector<std::shared_ptr<TextureVK>> makeTexturesFromFiles(const std::vector<TextureFileRequest>& requests)
+std::vector<DecodedTextureFile> decodeTextureFiles(const std::vector<TextureFileRequest>& requests)
 {
-    // Decoding needs no device: the files are decoded side by side, and the
-    // textures are made and uploaded in the requests' order on this thread.
     std::vector<DecodedTextureFile> decoded(requests.size());
     std::atomic<size_t> next{0};
     const auto decodeNext = [&] {
@@ -381,7 +379,14 @@ std::vector<std::shared_ptr<TextureVK>> makeTexturesFromFiles(const std::vector<
     decodeNext();
     for (std::thread& thread : threads)
         thread.join();
+    return decoded;
+}
 
+std::vector<std::shared_ptr<TextureVK>> makeTexturesFromFiles(const std::vector<TextureFileRequest>& requests,
+                                                              std::vector<DecodedTextureFile> decoded)
+{
+    if (decoded.size() != requests.size())
+        decoded = decodeTextureFiles(requests);
     std::vector<std::shared_ptr<TextureVK>> textures;
     textures.reserve(requests.size());
     for (size_t i = 0; i < requests.size(); ++i) {

@@ -9,6 +9,7 @@
 #include "persistence/AtomicFile.h"
 #include "persistence/Preferences.h"
 #include "persistence/Templates.h"
+#include "pipeline/TextureRegistries.h"
 
 bool bringUpEngine(const std::filesystem::path& root, const EngineBringUpOptions& options)
 {
@@ -45,9 +46,11 @@ bool bringUpGraphics()
         return false;
     // The program, the plug-in and the tools all compile through the kept cache.
     openPipelineCache(configDirectory / keptPipelineFileName, writeFileAtomically);
-    // Parsing the mesh files is the first render's longest wait that needs
-    // no device; it runs while the rest of the set-up goes on.
+    // Parsing the mesh files and decoding the default input images are the
+    // first render's longest waits that need no device; they run while the
+    // rest of the set-up goes on.
     getMeshSet().startReading();
+    startReadingInputTextures();
     return true;
 }
 

@@ -35,8 +35,9 @@ bool bringUpPaths(const std::filesystem::path& root);
 // not describe it).
 void bringUpParameters(bool alwaysReadPreferences);
 // The window, the device and the kept pipeline cache from the graphics
-// preferences, once per process, and the mesh files read ahead; false
-// (reported) when the window or the device could not be made.
+// preferences, once per process, with the mesh files and the default input
+// images read ahead; false (reported) when the window or the device could
+// not be made.
 bool bringUpGraphics();
 
 // The three graphics preferences as the interface catalogue holds them now

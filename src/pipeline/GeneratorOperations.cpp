@@ -176,12 +176,12 @@ const std::vector<std::shared_ptr<TextureVK>>& particlePadding()
     if (usable)
         return padding;
     constexpr uint32_t side = 4;
-    const std::vector<uint8_t> black(side * side * 4, 0);
     padding.clear();
     for (size_t i = 0; i < particleSamplers; ++i) {
         auto texture = makeTexture(side, side, false, VK_FORMAT_R8G8B8A8_UNORM);
-        if (!texture->isFailed())
-            texture->setDataNative(black.data(), black.size());
+        // Queued, not waited for: a first render makes these in the middle of
+        // its work.
+        texture->clearQueued();
         texture->fixTexture();
         texture->setTag("Particle System padding " + std::to_string(i));
         padding.push_back(std::move(texture));

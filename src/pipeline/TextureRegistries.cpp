@@ -14,6 +14,8 @@
 #include "pipeline/PreferredFormat.h"
 
 #include <algorithm>
+#include <future>
+#include <system_error>
 #include <unordered_set>
 
 StageOutputTextures::StageOutputTextures()
@@ -25,16 +27,65 @@ StageOutputTextures::StageOutputTextures()
         *slot = placeholder;
 }
 
-InputTextures::InputTextures()
+namespace {
+
+std::vector<TextureFileRequest> defaultInputRequests()
 {
-    const std::vector<std::shared_ptr<TextureVK>> defaults = makeTexturesFromFiles({
+    return {
         {customTexturesDirectory / "standardBackground.jpg", false, VK_FORMAT_R8G8B8A8_UNORM},
         {customTexturesDirectory / "standardLens.jpg", false, VK_FORMAT_R8G8B8A8_UNORM},
         {customTexturesDirectory / "standardFlare.hdr", false, VK_FORMAT_R32G32B32A32_SFLOAT},
         {customTexturesDirectory / "standardFlaremap.jpg", false, VK_FORMAT_R8G8B8A8_UNORM},
         {customTexturesDirectory / "standardLensDirt.jpg", false, VK_FORMAT_R8G8B8A8_UNORM},
         {customTexturesDirectory / "standardLensDirtDefocus.jpg", false, VK_FORMAT_R8G8B8A8_UNORM},
-    });
+    };
+}
+
+struct InputReadAhead {
+    std::vector<TextureFileRequest> requests;
+    std::future<std::vector<DecodedTextureFile>> decoded;
+};
+
+InputReadAhead& inputReadAhead()
+{
+    static InputReadAhead readAhead;
+    return readAhead;
+}
+
+bool sameFiles(const std::vector<TextureFileRequest>& a, const std::vector<TextureFileRequest>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const auto& x, const auto& y) { return x.file == y.file && x.format == y.format; });
+}
+
+} // namespace
+
+void startReadingInputTextures()
+{
+    InputReadAhead& readAhead = inputReadAhead();
+    if (readAhead.decoded.valid())
+        return;
+    readAhead.requests = defaultInputRequests();
+    try {
+        readAhead.decoded = std::async(std::launch::async, decodeTextureFiles, readAhead.requests);
+    } catch (const std::system_error&) {
+        // No thread to spare: the files are decoded when they are first used.
+    }
+}
+
+InputTextures::InputTextures()
+{
+    const std::vector<TextureFileRequest> requests = defaultInputRequests();
+    std::vector<DecodedTextureFile> decoded;
+    InputReadAhead& readAhead = inputReadAhead();
+    // What was read ahead is used only for the files asked for now: the
+    // folders may have been set again since.
+    if (readAhead.decoded.valid()) {
+        std::vector<DecodedTextureFile> ahead = readAhead.decoded.get();
+        if (sameFiles(readAhead.requests, requests))
+            decoded = std::move(ahead);
+    }
+    const std::vector<std::shared_ptr<TextureVK>> defaults = makeTexturesFromFiles(requests, std::move(decoded));
     background = defaults[0];
     lens = defaults[1];
     flare = defaults[2];

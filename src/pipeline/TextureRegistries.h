@@ -72,6 +72,9 @@ public:
 
 StageOutputTextures& getStageOutputTextures();
 InputTextures& getInputTextures();
+// Starts decoding the six default input images on threads of their own, so
+// that the first getInputTextures() only uploads them; once per process.
+void startReadingInputTextures();
 GhostTextureMap& getGhostTextureMap();
 
 // The texture of the ghost at "Currently Selected Ghost" of "Ghosts List", or

@@ -462,6 +462,25 @@ TEST_F(TextureTransferTest, FilesDecodedSideBySideGiveWhatEachFileGivesAlone)
     EXPECT_TRUE(makeTexturesFromFiles({}).empty());
 }
 
+// A queued clear lands before anything submitted after it, with no wait of
+// its own: the read-back after it sees black in every working format.
+TEST_F(TextureTransferTest, AQueuedClearLeavesTransparentBlack)
+{
+    for (VkFormat format : {VK_FORMAT_R8G8B8A8_UNORM, VK_FORMAT_R16G16B16A16_SFLOAT, VK_FORMAT_R32G32B32A32_SFLOAT}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        std::shared_ptr<TextureVK> texture = makeTexture(7, 5, true, format);
+        const std::vector<uint8_t> pixels = pattern8(7, 5);
+        ASSERT_TRUE(texture->setData8Bit(pixels.data(), pixels.size()));
+        ASSERT_TRUE(texture->clearQueued());
+        std::vector<uint8_t> back(pixels.size(), 1);
+        ASSERT_TRUE(texture->getData8Bit(back.data(), back.size()));
+        EXPECT_EQ(back, std::vector<uint8_t>(pixels.size(), 0));
+    }
+    auto garbage = folder / "clear-garbage.png";
+    std::ofstream(garbage, std::ios::binary) << "no image";
+    EXPECT_FALSE(makeTextureFromFile(garbage, false, VK_FORMAT_R8G8B8A8_UNORM)->clearQueued());
+}
+
 void appendBytes(void* context, void* data, int size)
 {
     auto* bytes = static_cast<std::vector<uint8_t>*>(context);
