@@ -125,6 +125,20 @@ void CommandBufferVK::noteQueueDrained(uint64_t through)
 
 bool CommandBufferVK::setupDone(uint64_t serial) { return serial <= setupsDone.load(); }
 
+bool CommandBufferVK::waitForSetup(uint64_t serial, const std::string& title)
+{
+    if (setupDone(serial))
+        return true;
+    const uint64_t through = setupSubmissions();
+    const VkResult result = vkQueueWaitIdle(getGraphicsQueue());
+    if (result != VK_SUCCESS) {
+        sendMessage(ErrorPopup, title, "Failed to wait for the graphics queue. Error code: " + vulkanResultName(result));
+        return false;
+    }
+    noteQueueDrained(through);
+    return true;
+}
+
 size_t CommandBufferVK::keepAliveCount()
 {
     return keepAliveList().size();

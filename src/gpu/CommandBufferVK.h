@@ -48,6 +48,9 @@ public:
     static uint64_t setupSubmissions();
     static void noteQueueDrained(uint64_t through);
     static bool setupDone(uint64_t serial);
+    // Waits for the queue to drain unless the set-up of `serial` is known to
+    // have run; false (reported under `title`) when the wait failed.
+    static bool waitForSetup(uint64_t serial, const std::string& title);
     static size_t keepAliveCount();
 
 private:

@@ -1,6 +1,10 @@
 #include "gpu/ShaderStorageBufferVK.h"
 
 #include <cstring>
+#include <string>
+
+#include "gpu/CommandBufferVK.h"
+#include "gpu/VulkanContext.h"
 
 namespace {
 int storageBufferIdCounter = 0;
@@ -15,7 +19,8 @@ ShaderStorageBufferVK::ShaderStorageBufferVK(const void* initialData, uint32_t s
     deviceBuffer = std::make_shared<BufferVK>(VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT |
                                                   VK_BUFFER_USAGE_STORAGE_BUFFER_BIT,
                                               VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, size, nullptr);
-    hostBuffer->copyTo(*deviceBuffer);
+    if (initialData)
+        hostBuffer->copyTo(*deviceBuffer);
 }
 
 std::vector<std::byte> ShaderStorageBufferVK::getData()
@@ -35,4 +40,30 @@ void ShaderStorageBufferVK::setData(const void* data, uint32_t dataSize)
 {
     hostBuffer->setData(data, dataSize);
     hostBuffer->copyTo(*deviceBuffer);
+}
+
+void ShaderStorageBufferVK::setDataQueued(const void* data, uint32_t dataSize)
+{
+    const std::string title = "ShaderStorageBufferVK::setDataQueued()";
+    if (!CommandBufferVK::waitForSetup(queuedCopySerial, title))
+        return;
+    hostBuffer->setData(data, dataSize);
+    auto commands = std::make_shared<CommandBufferVK>(getGraphicsCommandPool());
+    VkCommandBuffer commandBuffer = commands->begin();
+    if (!hostBuffer->recordCopyTo(commandBuffer, *deviceBuffer)) {
+        if (commandBuffer != VK_NULL_HANDLE)
+            commands->end();
+        return;
+    }
+    // Later shaders and transfers (a read-back into the host twin) come
+    // after the copy.
+    VkMemoryBarrier copied{};
+    copied.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;
+    copied.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    copied.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+    vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1, &copied,
+                         0, nullptr, 0, nullptr);
+    commands->holdUntilFreed(hostBuffer);
+    commands->holdUntilFreed(deviceBuffer);
+    queuedCopySerial = commands->submitSetup(title);
 }

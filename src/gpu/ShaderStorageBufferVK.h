@@ -11,7 +11,8 @@
 
 class ShaderStorageBufferVK {
 public:
-    // `initialData` (may be null) holds `size` bytes.
+    // `initialData` (may be null: the contents are undefined until set)
+    // holds `size` bytes.
     ShaderStorageBufferVK(const void* initialData, uint32_t size);
     ShaderStorageBufferVK(const ShaderStorageBufferVK&) = delete;
     ShaderStorageBufferVK& operator=(const ShaderStorageBufferVK&) = delete;
@@ -19,8 +20,12 @@ public:
     // The buffer's current contents, copied out of the read-back mapping so
     // that they stay valid after it is closed. Empty when the buffer failed.
     std::vector<std::byte> getData();
-    // Replaces the contents; `dataSize` must cover the buffer.
+    // Replaces the contents and waits; `dataSize` must cover the buffer.
     void setData(const void* data, uint32_t dataSize);
+    // The same with the copy queued without a wait: work submitted later
+    // sees the new contents. Waits only while this buffer's last queued copy
+    // may still read the host twin.
+    void setDataQueued(const void* data, uint32_t dataSize);
 
     const std::shared_ptr<BufferVK>& getDeviceBuffer() const { return deviceBuffer; }
     const std::shared_ptr<BufferVK>& getHostBuffer() const { return hostBuffer; }
@@ -30,4 +35,5 @@ private:
     std::shared_ptr<BufferVK> deviceBuffer;
     std::shared_ptr<BufferVK> hostBuffer;
     int id = 0;
+    uint64_t queuedCopySerial = 0;
 };

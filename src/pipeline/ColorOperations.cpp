@@ -199,32 +199,38 @@ std::shared_ptr<ShaderStorageBufferVK>& energyBuffer()
 
 } // namespace
 
-uint64_t getTextureEnergy(std::shared_ptr<TextureVK> texture)
+bool queueTextureEnergy(std::shared_ptr<TextureVK> texture, std::shared_ptr<ShaderStorageBufferVK>& buffer)
 {
     const EmbeddedResource* shader =
         storageModuleFor(texture, shaders::energyCompHalf, shaders::energyCompFloat, "getTextureEnergy()");
     if (!shader)
-        return 0;
+        return false;
     const EnergyWords zero{0, 0};
-    std::shared_ptr<ShaderStorageBufferVK>& buffer = energyBuffer();
     if (!buffer)
-        buffer = std::make_shared<ShaderStorageBufferVK>(&zero, static_cast<uint32_t>(sizeof(zero)));
-    else
-        buffer->setData(&zero, sizeof(zero));
+        buffer = std::make_shared<ShaderStorageBufferVK>(nullptr, static_cast<uint32_t>(sizeof(zero)));
+    buffer->setDataQueued(&zero, sizeof(zero));
     ComputeSizeUniforms uniforms = sizeOf(texture);
 
     ComputeOperationInstructions instructions;
     fillSizedDispatch(instructions, "Get Texture Energy", {texture}, *shader, uniforms, 16);
     instructions.storageBuffer = buffer;
-    if (!executeComputeShader(instructions))
-        return 0;
+    return executeComputeShader(instructions);
+}
 
-    std::vector<std::byte> bytes = buffer->getData();
+uint64_t readTextureEnergy(ShaderStorageBufferVK& buffer)
+{
+    std::vector<std::byte> bytes = buffer.getData();
     if (bytes.size() < sizeof(EnergyWords))
         return 0;
     EnergyWords words{};
     std::memcpy(&words, bytes.data(), sizeof(words));
     return (static_cast<uint64_t>(words.high) << 32) | words.low;
+}
+
+uint64_t getTextureEnergy(std::shared_ptr<TextureVK> texture)
+{
+    std::shared_ptr<ShaderStorageBufferVK>& buffer = energyBuffer();
+    return queueTextureEnergy(std::move(texture), buffer) ? readTextureEnergy(*buffer) : 0;
 }
 
 void normalizeBrightness(std::shared_ptr<TextureVK> texture, uint64_t target)

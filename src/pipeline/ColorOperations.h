@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+class ShaderStorageBufferVK;
 class TextureVK;
 
 // "Copy Texture" and "Apply Gamma" serve the texture transfers too and live
@@ -44,6 +45,13 @@ bool distributeRToRGB(std::shared_ptr<TextureVK> texture);
 // blue in hundredths, truncated per pixel (a white pixel counts 100, a
 // negative mean 0). Waits for the result. 0 when the measurement is refused.
 uint64_t getTextureEnergy(std::shared_ptr<TextureVK> texture);
+// The same measurement in two steps, for a caller that reads the sum later
+// or not at all: "Get Texture Energy" queued without a wait into `buffer`
+// (made on the first call; no other work may use it until the sum is read
+// or the device was idle), false when refused; and the sum of the last
+// measurement queued into it, which waits for it.
+bool queueTextureEnergy(std::shared_ptr<TextureVK> texture, std::shared_ptr<ShaderStorageBufferVK>& buffer);
+uint64_t readTextureEnergy(ShaderStorageBufferVK& buffer);
 
 // Scales the texture in place (alpha included) so that its energy becomes
 // about `target`. A black texture (energy 0) has no brightness to scale and

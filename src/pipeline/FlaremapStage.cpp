@@ -1,6 +1,7 @@
 #include "pipeline/FlaremapStage.h"
 
 #include "core/Enumerations.h"
+#include "gpu/ShaderStorageBufferVK.h"
 #include "gpu/TextureVK.h"
 #include "parameters/ParameterManagers.h"
 #include "pipeline/ColorOperations.h"
@@ -18,17 +19,19 @@ namespace {
 
 InputSignature flaremapInputs;
 ReusedResult flaremapResult;
-// The flaremap whose energy is asked for next, and its energy once read.
-std::shared_ptr<TextureVK> unmeasuredFlaremap;
+// The stage measures every flaremap it makes into a buffer of its own; the
+// sum is read when first asked for.
+std::shared_ptr<ShaderStorageBufferVK> energyBuffer;
+bool energyUnread = false;
 uint64_t measuredEnergy = 0;
 
 } // namespace
 
 uint64_t flaremapEnergy()
 {
-    if (unmeasuredFlaremap) {
-        measuredEnergy = getTextureEnergy(unmeasuredFlaremap);
-        unmeasuredFlaremap.reset();
+    if (energyUnread) {
+        measuredEnergy = readTextureEnergy(*energyBuffer);
+        energyUnread = false;
     }
     return measuredEnergy;
 }
@@ -91,7 +94,9 @@ void runFlaremapStage()
     const auto factor = static_cast<float>(std::pow(static_cast<double>(multiplier),
                                                     static_cast<double>(multiplierExponent)));
     changeBrightness(source, flaremapTexture, factor);
-    unmeasuredFlaremap = flaremapTexture;
+    energyUnread = queueTextureEnergy(flaremapTexture, energyBuffer);
+    if (!energyUnread)
+        measuredEnergy = 0;
     outputs.flaremap = flaremapTexture;
     flaremapResult.remember(signature, {flaremapSourceTexture, flaremapTexture});
 }

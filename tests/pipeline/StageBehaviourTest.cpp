@@ -236,10 +236,9 @@ void countEnergyReadBack(const ComputeOperationInstructions& instructions)
                        instructions.textures.front() == flaremapTexture;
 }
 
-// The flaremap's energy waits for the device; only the deflicker reads it,
-// so a render without it never measures, and a flaremap is measured once
-// whoever asks.
-TEST_F(StageBehaviourTest, TheFlaremapEnergyIsMeasuredOnceAndOnlyWhenAskedFor)
+// The stage measures each flaremap it makes, once, and the sum is read back
+// when first asked for: by the deflicker during the run, or later.
+TEST_F(StageBehaviourTest, TheFlaremapEnergyIsMeasuredOnceForEachFlaremap)
 {
     setHighBitDepth(true);
     claimWindowThread();
@@ -252,28 +251,29 @@ TEST_F(StageBehaviourTest, TheFlaremapEnergyIsMeasuredOnceAndOnlyWhenAskedFor)
     flaremap.flaremapMultiplierExponent->value = 1;
     pipelineParameterManager->advancedDeflicker->value = false;
     render(OutputGlow);
-    EXPECT_EQ(energyReadBacks, 0);
+    EXPECT_EQ(energyReadBacks, 1);
     const uint64_t energy = flaremapEnergy();
     EXPECT_GT(energy, 0u);
+    EXPECT_NEAR(static_cast<double>(cpuEnergy(readPixels(flaremapTexture))), static_cast<double>(energy),
+                1e-3 * static_cast<double>(energy));
     EXPECT_EQ(flaremapEnergy(), energy);
-    EXPECT_EQ(energyReadBacks, 1);
     render(OutputGlow);
     EXPECT_EQ(flaremapEnergy(), energy);
     EXPECT_EQ(energyReadBacks, 1) << "a kept flaremap keeps its energy";
 
     flaremap.flaremapMultiplier->value = 2.0f;
     render(OutputGlow);
-    EXPECT_EQ(energyReadBacks, 1);
+    EXPECT_EQ(energyReadBacks, 2);
+    // Another measurement in between uses a buffer of its own.
+    EXPECT_GT(getTextureEnergy(flaremapSourceTexture), 0u);
     EXPECT_NEAR(static_cast<double>(flaremapEnergy()), 2.0 * static_cast<double>(energy),
                 0.01 * static_cast<double>(energy));
-    EXPECT_EQ(energyReadBacks, 2);
 
     pipelineParameterManager->advancedDeflicker->value = true;
     flaremap.flaremapMultiplier->value = 1.0f;
     render(OutputGlow);
-    EXPECT_EQ(energyReadBacks, 3) << "the glow's deflicker measures the new flaremap once";
-    EXPECT_EQ(flaremapEnergy(), energy);
     EXPECT_EQ(energyReadBacks, 3);
+    EXPECT_EQ(flaremapEnergy(), energy);
 
     getAppState().observerMode = false;
     setOperationResultHooks(nullptr, nullptr);
