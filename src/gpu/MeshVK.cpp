@@ -3,6 +3,7 @@
 #include "core/Messages.h"
 #include "gpu/CommandBufferVK.h"
 #include "gpu/MeshData.h"
+#include "gpu/OperationBarrier.h"
 #include "gpu/VulkanContext.h"
 
 MeshVK::MeshVK(const std::filesystem::path& file) : MeshVK(file, readMeshFile(file)) {}
@@ -34,12 +35,7 @@ MeshVK::MeshVK(const std::filesystem::path& file, std::optional<MeshData> data)
     const bool vertices = vertexStaging->recordCopyTo(commandBuffer, *vertexBuffer);
     const bool indices = indexStaging->recordCopyTo(commandBuffer, *indexBuffer);
     if (vertices || indices) {
-        VkMemoryBarrier barrier{};
-        barrier.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;
-        barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-        barrier.dstAccessMask = VK_ACCESS_VERTEX_ATTRIBUTE_READ_BIT | VK_ACCESS_INDEX_READ_BIT;
-        vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_VERTEX_INPUT_BIT, 0, 1,
-                             &barrier, 0, nullptr, 0, nullptr);
+        recordTransferWritesBarrier(commandBuffer);
         commands->holdUntilFreed(vertexStaging);
         commands->holdUntilFreed(indexStaging);
         uploadSerial = commands->submitSetup("MeshVK::MeshVK()");

@@ -7,6 +7,11 @@
 
 void recordOperationBarrier(VkCommandBuffer commandBuffer);
 
+// Set-up work queued without a wait (an upload, a clear) ends with this: its
+// transfer writes are made visible to everything submitted later. Unlike
+// the operation barrier it is never left out.
+void recordTransferWritesBarrier(VkCommandBuffer commandBuffer);
+
 // Lets a test record operations without the barrier, to show that the
 // synchronisation validation then reports the hazards. On by default.
 void setOperationBarriersEnabled(bool enabled);

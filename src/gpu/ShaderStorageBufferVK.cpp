@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gpu/CommandBufferVK.h"
+#include "gpu/OperationBarrier.h"
 #include "gpu/VulkanContext.h"
 
 namespace {
@@ -57,12 +58,7 @@ void ShaderStorageBufferVK::setDataQueued(const void* data, uint32_t dataSize)
     }
     // Later shaders and transfers (a read-back into the host twin) come
     // after the copy.
-    VkMemoryBarrier copied{};
-    copied.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;
-    copied.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-    copied.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
-    vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1, &copied,
-                         0, nullptr, 0, nullptr);
+    recordTransferWritesBarrier(commandBuffer);
     commands->holdUntilFreed(hostBuffer);
     commands->holdUntilFreed(deviceBuffer);
     queuedCopySerial = commands->submitSetup(title);

@@ -8,6 +8,7 @@
 #include "core/Time.h"
 #include "gpu/CommandBufferVK.h"
 #include "gpu/DeviceMemoryVK.h"
+#include "gpu/OperationBarrier.h"
 #include "gpu/TextureFormat.h"
 #include "gpu/ToolsVK.h"
 #include "gpu/VulkanCaches.h"
@@ -116,12 +117,7 @@ bool TextureVK::clearQueued()
     const VkClearColorValue black{};
     const VkImageSubresourceRange levels{VK_IMAGE_ASPECT_COLOR_BIT, 0, mipLevels, 0, 1};
     vkCmdClearColorImage(commandBuffer, image, VK_IMAGE_LAYOUT_GENERAL, &black, 1, &levels);
-    VkMemoryBarrier cleared{};
-    cleared.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;
-    cleared.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-    cleared.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
-    vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1,
-                         &cleared, 0, nullptr, 0, nullptr);
+    recordTransferWritesBarrier(commandBuffer);
     const uint64_t serial = commands->submitSetup("TextureVK::clearQueued()");
     if (serial == 0)
         return false;

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <exception>
 #include <map>
 #include <system_error>
 #include <thread>
@@ -363,8 +364,16 @@ std::vector<DecodedTextureFile> decodeTextureFiles(const std::vector<TextureFile
     std::vector<DecodedTextureFile> decoded(requests.size());
     std::atomic<size_t> next{0};
     const auto decodeNext = [&] {
-        for (size_t i = next++; i < requests.size(); i = next++)
-            decoded[i] = decodeTextureFile(requests[i].file, requests[i].format);
+        for (size_t i = next++; i < requests.size(); i = next++) {
+            // A file too large for memory fails as a file that cannot be
+            // read, on whichever thread decodes it.
+            try {
+                decoded[i] = decodeTextureFile(requests[i].file, requests[i].format);
+            } catch (const std::exception& error) {
+                decoded[i] = DecodedTextureFile{requests[i].file, true, {}};
+                decoded[i].image.problem = error.what();
+            }
+        }
     };
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t helpers = requests.empty() ? 0 : std::min(requests.size(), cores) - 1;
