@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string_view>
 
 namespace {
@@ -77,6 +78,11 @@ std::optional<MeshData> readMeshFile(const std::filesystem::path& file)
         return std::nullopt;
     }
 
+    // Assimp keeps process-wide state in its file opening: two imports side
+    // by side race on it, so imports (the importer's whole life) never
+    // overlap.
+    static std::mutex importMutex;
+    std::lock_guard importing(importMutex);
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(name, aiProcess_Triangulate);
     if (scene == nullptr || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) != 0 || scene->mRootNode == nullptr) {

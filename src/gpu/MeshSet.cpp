@@ -2,9 +2,9 @@
 
 #include "core/Paths.h"
 
-#include <atomic>
 #include <initializer_list>
 #include <system_error>
+#include <vector>
 
 const std::shared_ptr<MeshVK>& LazyMesh::get() const
 {
@@ -57,24 +57,22 @@ void MeshSet::startReading()
             tasks->push_back(std::move(*task));
     if (tasks->empty())
         return;
-    auto next = std::make_shared<std::atomic<size_t>>(0);
-    for (int i = 0; i < 2; ++i) {
-        try {
-            readers.push_back(std::async(std::launch::async, [tasks, next] {
-                for (size_t t = (*next)++; t < tasks->size(); t = (*next)++)
-                    (*tasks)[t]();
-            }));
-        } catch (const std::system_error&) {
-            break;
-        }
+    if (reader.valid())
+        reader.wait();
+    try {
+        reader = std::async(std::launch::async, [tasks] {
+            for (Task& task : *tasks)
+                task();
+        });
+    } catch (const std::system_error&) {
+        // Without a reader the tasks go with the last reference to them, and
+        // each mesh finds a broken promise and reads its file at the first use.
     }
-    // Without any reader the tasks go with the last reference to them, and
-    // each mesh finds a broken promise and reads its file at the first use.
 }
 
 MeshSet::~MeshSet()
 {
-    for (std::future<void>& reader : readers)
+    if (reader.valid())
         reader.wait();
 }
 

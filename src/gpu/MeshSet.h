@@ -1,15 +1,14 @@
 #pragma once
 // The meshes texture operations draw, each uploaded the first time it is
 // used. The files (the detailed squares are megabytes of text) are read
-// either then or, once the engine is up, ahead on threads of their own, so
-// that a first render does not parse them one after another.
+// either then or, once the engine is up, ahead on a thread of their own, so
+// that a first render does not wait for the parsing.
 
 #include <array>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <vector>
 
 #include "gpu/MeshVK.h"
 
@@ -61,14 +60,14 @@ struct MeshSet {
 
     // The ten members in order, every one read.
     std::array<std::shared_ptr<MeshVK>, 10> all() const;
-    // Starts reading the members' files ahead, in member order, on two
-    // threads: few enough to leave the cores to the rest of the set-up.
+    // Starts reading the members' files ahead, in member order, on a thread
+    // of its own (reads never overlap: see readMeshFile).
     void startReading();
-    // Waits for the readers.
+    // Waits for the reader.
     ~MeshSet();
 
 private:
-    std::vector<std::future<void>> readers;
+    std::future<void> reader;
 };
 
 // The process's one set; its meshes are read as they are used.

@@ -51,9 +51,9 @@ TEST_F(GpuTest, MeshSetReadsEachMeshAtItsFirstUse)
     EXPECT_EQ(created(), 10);
 }
 
-// Meshes read ahead are the meshes of their files, uploaded at their first
-// use; a mesh used before the read-ahead is not read again, a second start
-// hands out nothing, and a missing file is reported once.
+// Meshes read ahead are the meshes of their files; a mesh used before the
+// read-ahead is not read again, a second start hands out nothing, and a
+// missing file is reported once.
 TEST_F(GpuTest, MeshSetReadAheadGivesEachFileOnce)
 {
     const fs::path source = fs::path(GLIMMERDROME_TEST_ROOT) / "resources" / "meshes";
@@ -74,7 +74,10 @@ TEST_F(GpuTest, MeshSetReadAheadGivesEachFileOnce)
         EXPECT_EQ(capture.countDebug("MeshVK", "Mesh created"), 1);
         set.startReading();
         set.startReading();
-        EXPECT_EQ(capture.countDebug("MeshVK", "Mesh created"), 1);
+        // The console is read only once every read has ended (all() waits
+        // for each): the readers write to it too.
+        EXPECT_FALSE(set.detailedSquare.readAhead()) << "handed out once";
+        EXPECT_FALSE(set.detailedSquareMirror.readAhead()) << "used before";
         const auto meshes = set.all();
         EXPECT_EQ(meshes[7], before);
         EXPECT_EQ(capture.countDebug("MeshVK", "Mesh created"), 9);
