@@ -6,6 +6,7 @@
 #include "app/LoadingScreen.h"
 #include "app/OperationResultWindow.h"
 #include "core/AppState.h"
+#include "core/EarlierLogLines.h"
 #include "core/Messages.h"
 #include "core/Paths.h"
 #include "core/SystemInformation.h"
@@ -66,8 +67,16 @@ bool runSetup(std::string rootFolder)
     AppState& app = getAppState();
     if (app.setupDone)
         return true;
-    if (!bringUpPaths(rootFolder))
+    if (!bringUpPaths(rootFolder)) {
+        // A host then says "Please read the log": while the log folder is
+        // there, the log is made and holds what the check reported.
+        std::error_code error;
+        if (!logDirectory.empty() && std::filesystem::is_directory(logDirectory, error)) {
+            createLogFile();
+            writeEarlierLogLines();
+        }
         return false;
+    }
     createLogFile();
     logSystemInformation();
     bringUpParameters(true);

@@ -1,6 +1,7 @@
 #include "core/Messages.h"
 
 #include "core/AppState.h"
+#include "core/EarlierLogLines.h"
 #include "core/NativeWindow.h"
 #include "core/Paths.h"
 #include "core/Time.h"
@@ -27,6 +28,10 @@ struct MessageList {
     std::vector<std::string> shownPopupTexts;
     int highestLevel = 1;
     MessageBoxSink sink;
+    // Log lines of messages sent before any log file existed; no more than
+    // the list holds.
+    std::vector<std::string> earlierLogLines;
+    bool keepingLogLines = true;
 };
 
 // Never destroyed: objects torn down at process exit may still report.
@@ -168,17 +173,47 @@ void sendMessage(int level, std::string title, std::string text)
 
     // Until the paths are set there is no log directory, and a relative name
     // would reach whatever folder the process happens to run in.
+    bool logged = false;
     if (!logDirectory.empty()) {
         std::string logPath = (logDirectory / getAppState().logFileName).string();
         if (std::ifstream probe(logPath); probe.is_open() && probe.good()) {
             probe.close();
             std::ofstream log(logPath, std::ios::app);
             log << message->getLogLine() + "\n";
+            logged = true;
         }
+    }
+    {
+        std::lock_guard lock(list.mutex);
+        if (logged)
+            list.earlierLogLines.clear();
+        else if (list.keepingLogLines && list.earlierLogLines.size() <= messageLimit)
+            list.earlierLogLines.push_back(message->getLogLine());
+        list.keepingLogLines = list.keepingLogLines && !logged;
     }
 
     if (showBox)
         showMessageBox(text, boxCaption, level == WarningPopup ? 1 : 2);
+}
+
+void writeEarlierLogLines()
+{
+    MessageList& list = messageList();
+    std::vector<std::string> lines;
+    {
+        std::lock_guard lock(list.mutex);
+        lines.swap(list.earlierLogLines);
+        list.keepingLogLines = false;
+    }
+    if (logDirectory.empty())
+        return;
+    // Appending would make the file; only one that set-up made is written.
+    const std::filesystem::path logPath = logDirectory / getAppState().logFileName;
+    if (std::ifstream probe(logPath); !probe.is_open() || !probe.good())
+        return;
+    std::ofstream log(logPath, std::ios::app);
+    for (const std::string& line : lines)
+        log << line + "\n";
 }
 
 void clearMessages()

@@ -12,6 +12,7 @@
 #include "core/Messages.h"
 #include "core/Time.h"
 #include "gpu/DecodedImage.h"
+#include "gpu/DeviceImageLimit.h"
 #include "gpu/ImageFile.h"
 #include "gpu/TextureOperations.h"
 #include "gpu/VulkanContext.h"
@@ -72,24 +73,6 @@ void waitForGraphicsQueue(const std::string& title)
                     "Failed to wait for the graphics queue to finish. Error code: " + vulkanResultName(result));
 }
 
-// Images the device cannot hold are refused before they are decoded, so that
-// a crafted header cannot make the decoder allocate gigabytes.
-ImageSizeLimit deviceImageLimit(uint64_t bytesPerPixel)
-{
-    // Without a device nothing can hold the image: refuse every size.
-    if (getPhysicalDevice() == VK_NULL_HANDLE)
-        return {0, 0, bytesPerPixel};
-    VkPhysicalDeviceProperties properties{};
-    vkGetPhysicalDeviceProperties(getPhysicalDevice(), &properties);
-    VkPhysicalDeviceMemoryProperties memory{};
-    vkGetPhysicalDeviceMemoryProperties(getPhysicalDevice(), &memory);
-    VkDeviceSize largestHeap = 0;
-    for (uint32_t i = 0; i < memory.memoryHeapCount; ++i)
-        if (memory.memoryHeaps[i].flags & VK_MEMORY_HEAP_DEVICE_LOCAL_BIT)
-            largestHeap = std::max(largestHeap, memory.memoryHeaps[i].size);
-    return {properties.limits.maxImageDimension2D, largestHeap / 2, bytesPerPixel};
-}
-
 uint64_t deviceBytesPerPixel(VkFormat format)
 {
     switch (format) {
@@ -100,6 +83,35 @@ uint64_t deviceBytesPerPixel(VkFormat format)
 }
 
 } // namespace
+
+ImageSizeLimit deviceImageLimit(uint64_t bytesPerPixel)
+{
+    // Without a device nothing can hold the image: refuse every size.
+    if (getPhysicalDevice() == VK_NULL_HANDLE)
+        return {0, 0, bytesPerPixel};
+    VkPhysicalDeviceMaintenance3Properties allocation{};
+    allocation.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_MAINTENANCE_3_PROPERTIES;
+    VkPhysicalDeviceProperties2 properties{};
+    properties.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2;
+    vkGetPhysicalDeviceProperties(getPhysicalDevice(), &properties.properties);
+    const bool knowsAllocationLimit = properties.properties.apiVersion >= VK_API_VERSION_1_1;
+    if (knowsAllocationLimit) {
+        properties.pNext = &allocation;
+        vkGetPhysicalDeviceProperties2(getPhysicalDevice(), &properties);
+    }
+    VkPhysicalDeviceMemoryProperties memory{};
+    vkGetPhysicalDeviceMemoryProperties(getPhysicalDevice(), &memory);
+    VkDeviceSize largestHeap = 0;
+    for (uint32_t i = 0; i < memory.memoryHeapCount; ++i)
+        if (memory.memoryHeaps[i].flags & VK_MEMORY_HEAP_DEVICE_LOCAL_BIT)
+            largestHeap = std::max(largestHeap, memory.memoryHeaps[i].size);
+    VkDeviceSize maxBytes = largestHeap / 2;
+    // One texture is one allocation; a device may allow less than its heap.
+    if (knowsAllocationLimit && allocation.maxMemoryAllocationSize > 0)
+        maxBytes = std::min(maxBytes, allocation.maxMemoryAllocationSize);
+    return {properties.properties.limits.maxImageDimension2D, maxBytes, bytesPerPixel};
+}
+
 
 std::shared_ptr<TextureVK>& getTransferTexture(TransferDirection direction, VkFormat format)
 {

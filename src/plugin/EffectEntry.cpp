@@ -13,6 +13,7 @@ extern "C" PF_Err EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_dat
         connectHost(in_data ? in_data->basic_suite : nullptr);
     } catch (...) {
     }
+    const HostCommand command(in_data, out_data);
     return dispatchCommand(cmd, in_data, out_data, params, output, extra);
 }
 

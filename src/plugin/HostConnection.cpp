@@ -3,6 +3,7 @@
 #include "core/Messages.h"
 #include "core/WindowHost.h"
 #include "plugin/AcquiredSuite.h"
+#include "plugin/HostMessage.h"
 
 #include <atomic>
 #include <memory>
@@ -11,6 +12,8 @@
 namespace {
 
 std::atomic<const PF_BasicSuite*> basicSuite{nullptr};
+
+thread_local const HostCommand* runningCommand = nullptr;
 
 // Where the host offers no window suite, the engine's own behaviour stays.
 class HostWindowForwarder : public WindowHost {
@@ -54,6 +57,8 @@ public:
 
 void showBoxThroughHost(const std::string& text, const std::string& caption, int kind)
 {
+    if (HostCommand::writeReturnMessage(text))
+        return;
     AcquiredSuite<PF_HostWindowSuite1> suite(hostBasicSuite());
     if (suite && suite->show_message_box)
         suite->show_message_box(text.c_str(), caption.c_str(), kind);
@@ -77,4 +82,24 @@ void connectHost(const PF_BasicSuite* basic_suite)
 const PF_BasicSuite* hostBasicSuite()
 {
     return basicSuite.load();
+}
+
+HostCommand::HostCommand(const PF_InData* in_data, PF_OutData* out_data)
+    : in_data_(in_data), out_data_(out_data), outer_(runningCommand)
+{
+    runningCommand = this;
+}
+
+HostCommand::~HostCommand()
+{
+    runningCommand = outer_;
+}
+
+bool HostCommand::writeReturnMessage(const std::string& text)
+{
+    const HostCommand* command = runningCommand;
+    if (!command)
+        return false;
+    writeHostReturnMessage(command->in_data_, command->out_data_, text);
+    return true;
 }

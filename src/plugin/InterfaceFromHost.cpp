@@ -14,10 +14,12 @@
 #include "pipeline/Pipeline.h"
 #include "pipeline/TextureRegistries.h"
 #include "plugin/AcquiredSuite.h"
+#include "plugin/ConditionReports.h"
 #include "plugin/EngineSetUp.h"
 #include "plugin/HostControls.h"
 #include "plugin/HostMessage.h"
 #include "plugin/LayerConversion.h"
+#include "plugin/LayerPixels.h"
 #include "plugin/OverrideLayers.h"
 #include "plugin/ParameterIndexMap.h"
 #include "plugin/ParameterTransfer.h"
@@ -145,7 +147,7 @@ PF_Err isEffectEnabled(PF_InData* in_data, PF_OutData* out_data, PF_EventExtra* 
         if (out_data)
             out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
         writeHostReturnMessage(in_data, out_data, "The Advanced Item Suite 1 is not available!");
-        showHostMessage(in_data, out_data, Error, "Advanced Item Suite 1 is not available...");
+        reportCondition(in_data, out_data, Error, "Advanced Item Suite 1 is not available...");
         return PF_Err_NONE;
     }
     PF_Boolean answer = 0;
@@ -222,6 +224,9 @@ PF_Err handleEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params
     auto* extra = static_cast<PF_EventExtra*>(extraPointer);
     if (!in_data || !out_data || !extra || extra->effect_win.index != infoIndex() || infoIndex() == 0)
         return PF_Err_NONE;
+    // The button is drawn again and again: a host without a suite it needs
+    // would otherwise fill the message list.
+    const ReportPass pass(eventReports());
     switch (extra->event_type) {
     case PF_Event_DRAW: return drawCustomUi(in_data, out_data, extra);
     case PF_Event_ADJUST_CURSOR: {
@@ -273,7 +278,9 @@ PF_Err readOverrideLayersForInterface(PF_InData* in_data, PF_OutData* out_data, 
 
     lock.lock();
     InputTextures& inputs = getInputTextures();
-    auto world = [&](size_t id) { return slots[id].held && slots[id].definition.u.ld.data ? &slots[id].definition.u.ld : nullptr; };
+    auto world = [&](size_t id) {
+        return slots[id].held && hasPixels(&slots[id].definition.u.ld) ? &slots[id].definition.u.ld : nullptr;
+    };
     if (world(0) && error == PF_Err_NONE)
         error = layerToTexture(in_data, out_data, world(0), inputs.background);
     for (const OverrideLayer& layer : overrideLayers) {
@@ -312,6 +319,7 @@ PF_Err openInterface(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* para
     }
 
     std::unique_lock<std::mutex> lock(renderMutex(), std::defer_lock);
+    const ReportPass pass(renderReports());
     PF_Err error = readOverrideLayersForInterface(in_data, out_data, lock);
     if (error == PF_Err_NONE)
         error = readParametersFromHost(in_data, out_data);

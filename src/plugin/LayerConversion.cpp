@@ -1,6 +1,8 @@
 #include "plugin/LayerConversion.h"
 
+#include "gpu/DeviceImageLimit.h"
 #include "gpu/TextureVK.h"
+#include "plugin/ConditionReports.h"
 #include "plugin/HostMessage.h"
 
 #include <cstring>
@@ -34,24 +36,51 @@ void textureToHost(const Value* in, const PF_EffectWorld& world, uint8_t* base, 
     }
 }
 
+std::string layerText(int width, int height)
+{
+    return "Glimmerdrome: The layer of " + std::to_string(width) + "x" + std::to_string(height) + " pixels";
+}
+
 } // namespace
+
+PF_Err refuseLayerBeyondDevice(const PF_InData* in_data, PF_OutData* out_data, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return PF_Err_NONE;
+    const ImageSizeLimit limit = deviceImageLimit(sizeof(float) * 4);
+    if (static_cast<uint64_t>(width) > limit.maxSide || static_cast<uint64_t>(height) > limit.maxSide) {
+        reportCondition(in_data, out_data, Error,
+                        layerText(width, height) + " is larger than this device can render (" +
+                            std::to_string(limit.maxSide) + " pixels a side at most).");
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * limit.bytesPerPixel;
+    if (limit.maxBytes > 0 && bytes > limit.maxBytes)
+        return refuseUnallocatedLayer(in_data, out_data, width, height);
+    return PF_Err_NONE;
+}
+
+PF_Err refuseUnallocatedLayer(const PF_InData* in_data, PF_OutData* out_data, int width, int height)
+{
+    reportCondition(in_data, out_data, Error, layerText(width, height) + " could not be allocated on this device.");
+    return PF_Err_BAD_CALLBACK_PARAM;
+}
 
 PF_Err layerToTexture(PF_InData* in_data, PF_OutData* out_data, PF_EffectWorld* world,
                       std::shared_ptr<TextureVK>& slot)
 {
     if (!hasPixels(world))
         return PF_Err_NONE;
+    if (PF_Err error = refuseLayerBeyondDevice(in_data, out_data, world->width, world->height))
+        return error;
     // The texture is made before the conversion, so that a layer no texture
     // can hold is refused before its pixels are touched.
     LayerPixels pixels;
-    PF_Err error = readLayerPixels(in_data, out_data, world, pixels, [&](PF_PixelFormat format) {
+    PF_Err error = readLayerPixels(in_data, out_data, world, pixels, [&](PF_PixelFormat format) -> PF_Err {
         TextureVK::recreateAtMismatch(slot, world->width, world->height, false, textureFormat(format));
         if (slot && !slot->isFailed())
             return PF_Err_NONE;
-        showHostMessage(in_data, out_data, Error,
-                        "Layer to Texture: Could not make a texture of " + std::to_string(world->width) + "x" +
-                            std::to_string(world->height) + " pixels");
-        return PF_Err_OUT_OF_MEMORY;
+        return refuseUnallocatedLayer(in_data, out_data, world->width, world->height);
     });
     if (error != PF_Err_NONE)
         return error;
@@ -73,7 +102,7 @@ PF_Err layerToTexture(PF_InData* in_data, PF_OutData* out_data, PF_EffectWorld* 
 PF_Err textureToLayer(PF_InData* in_data, PF_OutData* out_data, const std::shared_ptr<TextureVK>& texture,
                       PF_EffectWorld* world)
 {
-    if (!world || !world->data) {
+    if (!hasPixels(world)) {
         showHostMessage(in_data, out_data, Error, "Cannot convert Texture to PF_LayerDef, layer or layer data is null");
         return PF_Err_OUT_OF_MEMORY;
     }
@@ -84,7 +113,7 @@ PF_Err textureToLayer(PF_InData* in_data, PF_OutData* out_data, const std::share
     const int width = static_cast<int>(texture->getWidth());
     const int height = static_cast<int>(texture->getHeight());
     if (width != world->width || height != world->height) {
-        showHostMessage(in_data, out_data, Error,
+        reportCondition(in_data, out_data, Error,
                         "Cannot convert Texture to PF_LayerDef, texture and layer dimensions do not match: " +
                             std::to_string(width) + "x" + std::to_string(height) + " vs " +
                             std::to_string(world->width) + "x" + std::to_string(world->height));

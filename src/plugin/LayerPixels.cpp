@@ -1,5 +1,6 @@
 #include "plugin/LayerPixels.h"
 
+#include "plugin/ConditionReports.h"
 #include "plugin/HostMessage.h"
 
 #include <cmath>
@@ -87,14 +88,14 @@ PF_Err checkWorldFormat(const PF_InData* in_data, PF_OutData* out_data, const PF
         if (out_data)
             out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
         writeHostReturnMessage(in_data, out_data, missingSuiteReturn);
-        showHostMessage(in_data, out_data, Error, missingWorldSuite);
+        reportCondition(in_data, out_data, Error, missingWorldSuite);
         return PF_Err_MISSING_SUITE;
     }
     format = 0;
     PF_Err error = suite->PF_GetPixelFormat(world, &format);
     pixelBytes = hostPixelBytes(format);
     if (error != PF_Err_NONE || pixelBytes == 0) {
-        showHostMessage(in_data, out_data, Error, "Unsupported pixel format");
+        reportCondition(in_data, out_data, Error, "Unsupported pixel format");
         return error != PF_Err_NONE ? error : PF_Err_BAD_PIXEL_FORMAT;
     }
     if (!rowsHoldTheWidth(*world, pixelBytes)) {
@@ -158,10 +159,12 @@ PF_Err readLayerPixels(PF_InData* in_data, PF_OutData* out_data, PF_EffectWorld*
     if (pixels.format == PF_PixelFormat_ARGB128) {
         auto* out = static_cast<float*>(pixels.handle->data());
         hostToTexture<PF_PixelFloat>(*world, base, out, [](float v) { return v; });
+        // The render goes on: its return message stays for a failure.
         if (size_t nonFinite = countNonFinite(out, pixels.values))
-            showHostMessage(in_data, out_data, Warning,
+            reportCondition(in_data, out_data, Warning,
                             "Layer to Texture: The layer holds " + std::to_string(nonFinite) +
-                                " values that are not finite numbers");
+                                " values that are not finite numbers",
+                            false);
     } else if (pixels.format == PF_PixelFormat_ARGB64) {
         hostToTexture<PF_Pixel16>(*world, base, static_cast<uint16_t*>(pixels.handle->data()), hostToTexture16);
     } else {

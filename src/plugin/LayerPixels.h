@@ -44,7 +44,9 @@ private:
     void* data_ = nullptr;
 };
 
-// A world with pixel data and a size.
+// "A world with pixel data": a data pointer and a size above 0. The one test
+// of every path, so that a world a conversion would pass over is never taken
+// for a present layer either.
 bool hasPixels(const PF_EffectWorld* world);
 
 // The world's format and pixel size, or the error after its report: a host

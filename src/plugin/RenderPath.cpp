@@ -8,15 +8,16 @@
 #include "pipeline/GeometricOperations.h"
 #include "pipeline/Pipeline.h"
 #include "pipeline/TextureRegistries.h"
+#include "plugin/ConditionReports.h"
 #include "plugin/HostMessage.h"
 #include "plugin/LayerConversion.h"
+#include "plugin/LayerPixels.h"
 #include "plugin/OverrideLayers.h"
 #include "plugin/ParameterIndexMap.h"
 #include "plugin/ParameterTransfer.h"
 #include "plugin/RenderLock.h"
 
 #include <array>
-#include <atomic>
 #include <optional>
 
 namespace {
@@ -44,20 +45,6 @@ std::optional<int> layerIndex(int checkoutId)
     if (!index || *index <= 0)
         return std::nullopt;
     return index;
-}
-
-// Whether the message list holds the report of a render before set-up for
-// the current state; a render after set-up forgets it.
-std::atomic<bool> notSetUpReported{false};
-
-// The host hears of every render before set-up, the message list once per
-// change of state: otherwise a host rendering many frames would fill it.
-void reportNotSetUp(const PF_InData* in_data, PF_OutData* out_data)
-{
-    if (notSetUpReported.exchange(true))
-        writeHostReturnMessage(in_data, out_data, notSetUpText);
-    else
-        showHostMessage(in_data, out_data, Info, notSetUpText);
 }
 
 } // namespace
@@ -157,7 +144,6 @@ PF_Err readOverrideLayersForRender(PF_InData* in_data, PF_OutData* out_data, PF_
     lock.lock();
 
     InputTextures& inputs = getInputTextures();
-    auto hasPixels = [](const PF_EffectWorld* world) { return world && world->data; };
     if (hasPixels(worlds[0]) && error == PF_Err_NONE)
         error = layerToTexture(in_data, out_data, worlds[0], inputs.background);
     for (const OverrideLayer& layer : overrideLayers) {
@@ -181,15 +167,23 @@ PF_Err readOverrideLayersForRender(PF_InData* in_data, PF_OutData* out_data, PF_
 
 PF_Err smartRender(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_LayerDef*, void* extraPointer)
 {
+    // The host hears of every failing render, the message list of each
+    // condition once: otherwise a host rendering many frames would fill it.
+    const ReportPass pass(renderReports());
     AppState& state = getAppState();
     if (!state.setupDone) {
-        reportNotSetUp(in_data, out_data);
+        reportCondition(in_data, out_data, Info, notSetUpText);
         return PF_Err_NONE;
     }
-    notSetUpReported = false;
     auto* extra = static_cast<PF_SmartRenderExtra*>(extraPointer);
     if (!in_data || !extra || !extra->input || !extra->cb)
         return PF_Err_BAD_CALLBACK_PARAM;
+    // The output has the layer's size at this resolution: a layer the device
+    // cannot render is refused before any of it is read or uploaded.
+    if (const auto* rect = static_cast<const PF_LRect*>(extra->input->pre_render_data))
+        if (PF_Err refused = refuseLayerBeyondDevice(in_data, out_data, rect->right - rect->left,
+                                                     rect->bottom - rect->top))
+            return refused;
 
     std::unique_lock<std::mutex> lock(renderMutex(), std::defer_lock);
     // Declared after the lock, so it runs first: the scaling and read-back
@@ -214,7 +208,7 @@ PF_Err smartRender(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_
     std::shared_ptr<TextureVK>& output = hostOutputTexture();
     TextureVK::recreateAtMismatch(output, width, height, false, VK_FORMAT_R32G32B32A32_SFLOAT);
     if (!output || output->isFailed()) {
-        showHostMessage(in_data, out_data, Error,
+        reportCondition(in_data, out_data, Error,
                         "Glimmerdrome: Could not make the output texture of " + std::to_string(width) + "x" +
                             std::to_string(height) + " pixels.");
         return error != PF_Err_NONE ? error : PF_Err_OUT_OF_MEMORY;

@@ -172,4 +172,36 @@ TEST_F(InfoButton, EachMissingSuiteIsNamed)
     }
 }
 
+// The host draws the button again and again: a suite it lacks is named to
+// the host on every draw and in the message list once, which still takes a
+// real error after hundreds of draws.
+TEST_F(InfoButton, ASuiteMissingOnEveryDrawIsListedOnce)
+{
+    host.config.missingSuites = {"PF AE Adv Item Suite"};
+    const std::string missing = "Advanced Item Suite 1 is not available...";
+    size_t before = host.messages.size();
+    for (int frame = 0; frame < 250; ++frame) {
+        PF_EventExtra extra = event(PF_Event_DRAW);
+        ASSERT_EQ(host.sendCommand(PF_Cmd_EVENT, &extra), PF_Err_NONE);
+        ASSERT_EQ(host.returnMessage(), missing) << "draw " << frame;
+        ASSERT_EQ(host.outData().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE, PF_OutFlag_DISPLAY_ERROR_MESSAGE);
+    }
+    EXPECT_EQ(host.countMessages(5, "", missing, before), 1u);
+
+    // A draw with the suite forgets it: the next one without is listed again.
+    host.config.missingSuites.clear();
+    draw();
+    host.config.missingSuites = {"PF AE Adv Item Suite"};
+    before = host.messages.size();
+    draw();
+    draw();
+    EXPECT_EQ(host.countMessages(5, "", missing, before), 1u);
+
+    host.config.missingSuites = {"PF Effect Custom UI Suite"};
+    before = host.messages.size();
+    PF_EventExtra extra = event(PF_Event_DRAW);
+    host.sendCommand(PF_Cmd_EVENT, &extra);
+    EXPECT_EQ(host.countMessages(5, "", "Effect Custom UI Suite 1 is not available...", before), 1u);
+}
+
 } // namespace

@@ -12,8 +12,10 @@
 #include "app/InterfaceFrame.h"
 #include "app/OperationResultWindow.h"
 #include "core/AppState.h"
+#include "core/Messages.h"
 #include "core/NativeWindow.h"
 #include "gpu/OperationObserver.h"
+#include "gpu/DeviceImageLimit.h"
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanCaches.h"
 #include "gpu/VulkanContext.h"
@@ -25,6 +27,7 @@
 #include "parameters/ParameterManagers.h"
 #include "pipeline/TextureRegistries.h"
 #include "plugin/EntryPoints.h"
+#include "plugin/InterfaceFromHost.h"
 #include "plugin/OverrideLayers.h"
 #include "plugin/RenderLock.h"
 #include "plugin/RenderPath.h"
@@ -36,7 +39,10 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <iostream>
 #include <stdexcept>
 
@@ -193,6 +199,166 @@ TEST_F(PluginEngine, OverrideSwitchesFollowTheLayersAndAbsentOnesLeaveTheirTextu
         EXPECT_FALSE(presence(overrideLayers[i].presenceName));
         EXPECT_EQ(inputs.texture(overrideLayers[i].texture), converted[i]) << "not touched";
     }
+}
+
+// "A world with pixel data" is one test on every path: a world that carries
+// a data pointer but no pixels switches no override on, and leaves the
+// texture of the last one as it is.
+TEST_F(PluginEngine, AnOverrideWorldWithoutPixelsIsNoOverride)
+{
+    InputTextures& inputs = getInputTextures();
+    struct Path {
+        const char* what;
+        std::function<void()> read;
+    };
+    const Path paths[] = {
+        {"a render", [] { render(); }},
+        {"the interface's layer read",
+         [] {
+             PF_InData in = host().inData();
+             PF_OutData out{};
+             std::unique_lock<std::mutex> lock(renderMutex(), std::defer_lock);
+             EXPECT_EQ(readOverrideLayersForInterface(&in, &out, lock), PF_Err_NONE) << out.return_msg;
+         }},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.what);
+        for (const OverrideLayer& layer : overrideLayers)
+            host().assignLayer(host().indexOf(std::string(layer.hostName)),
+                               testhost::makeWorld(PF_PixelFormat_ARGB32, 48, 48));
+        path.read();
+        std::vector<std::shared_ptr<TextureVK>> converted;
+        for (const OverrideLayer& layer : overrideLayers) {
+            ASSERT_TRUE(presence(layer.presenceName)) << layer.hostName;
+            converted.push_back(inputs.texture(layer.texture));
+        }
+
+        for (const OverrideLayer& layer : overrideLayers) {
+            auto empty = testhost::makeWorld(PF_PixelFormat_ARGB32, 0, 0);
+            ASSERT_NE(empty->world.data, nullptr);
+            host().assignLayer(host().indexOf(std::string(layer.hostName)), empty);
+        }
+        path.read();
+        for (size_t i = 0; i < overrideLayers.size(); ++i) {
+            SCOPED_TRACE(std::string(overrideLayers[i].hostName));
+            EXPECT_FALSE(presence(overrideLayers[i].presenceName));
+            EXPECT_EQ(inputs.texture(overrideLayers[i].texture), converted[i]) << "not touched";
+        }
+    }
+}
+
+// A world whose rows hold only its first row: a layer the plug-in refuses
+// before it reads a pixel, which is what these sizes test.
+std::shared_ptr<testhost::HostWorld> unreadWorld(int width, int height)
+{
+    auto world = testhost::makeWorld(PF_PixelFormat_ARGB32, width, 1);
+    world->world.height = height;
+    return world;
+}
+
+// Conditions that hold on every frame of a host's render: each reaches the
+// host on every render and the message list once, so that after hundreds of
+// renders the list still takes a real error.
+TEST_F(PluginEngine, AConditionOnEveryRenderIsListedOnce)
+{
+    const ImageSizeLimit limit = deviceImageLimit(16);
+    ASSERT_GT(limit.maxSide, 0u);
+    const int side = static_cast<int>(limit.maxSide);
+    // Each side within the device, the float textures beyond what it holds.
+    const int unallocatedHeight =
+        limit.maxBytes ? static_cast<int>(std::min<uint64_t>(limit.maxBytes / (16ull * side) + 1, limit.maxSide)) : side;
+    const bool allocationReachable = static_cast<uint64_t>(side) * unallocatedHeight * 16 > limit.maxBytes;
+    const std::string bySide = "Glimmerdrome: The layer of " + std::to_string(side + 1) +
+                               "x4 pixels is larger than this device can render (" + std::to_string(side) +
+                               " pixels a side at most).";
+    const std::string unallocated = "Glimmerdrome: The layer of " + std::to_string(side) + "x" +
+                                    std::to_string(unallocatedHeight) + " pixels could not be allocated on this device.";
+    struct Case {
+        const char* what;
+        std::function<void(RenderJob&)> prepare;
+        int level;
+        std::string text;
+        PF_Err result;
+        std::string returnMessage;
+    };
+    const std::string notFinite = "Layer to Texture: The layer holds 3 values that are not finite numbers";
+    std::vector<Case> cases = {
+        {"an output world one pixel narrower",
+         [](RenderJob& job) { job.output = testhost::makeWorld(PF_PixelFormat_ARGB32, 63, 36); }, 5,
+         "Cannot convert Texture to PF_LayerDef, texture and layer dimensions do not match: 64x36 vs 63x36",
+         PF_Err_BAD_CALLBACK_PARAM, ""},
+        {"an output world of an unknown format",
+         [](RenderJob& job) { job.output = testhost::makeWorld(PF_FourCharCode("yuv4"), 64, 36); }, 5,
+         "Unsupported pixel format", PF_Err_BAD_PIXEL_FORMAT, ""},
+        {"a host without the world suite", [](RenderJob&) { host().config.missingSuites = {"PF World Suite"}; }, 5,
+         "World Suite 2 is not available...", PF_Err_MISSING_SUITE, ""},
+        {"a float layer with values that are not finite",
+         [](RenderJob&) {
+             auto layer = testhost::makeWorld(PF_PixelFormat_ARGB128, 64, 36);
+             for (int y = 0; y < 36; ++y)
+                 for (int x = 0; x < 64; ++x)
+                     testhost::writePixel(*layer, x, y, {0.5f, 0.25f, 0.125f, 1.0f});
+             testhost::writePixel(*layer, 3, 4, {std::numeric_limits<float>::quiet_NaN(), 0.0f,
+                                                 std::numeric_limits<float>::infinity(), 1.0f});
+             testhost::writePixel(*layer, 60, 30, {0.0f, -std::numeric_limits<float>::infinity(), 0.0f, 1.0f});
+             host().assignLayer(0, layer);
+         },
+         3, notFinite, PF_Err_NONE, "" /* the render succeeded: no return message */},
+        {"a layer wider than the device's largest side",
+         [side](RenderJob& job) {
+             host().assignLayer(0, testhost::makeWorld(PF_PixelFormat_ARGB32, side + 1, 4));
+             job.request = {0, 0, side + 1, 4};
+         },
+         5, bySide, PF_Err_BAD_CALLBACK_PARAM, bySide},
+    };
+    if (allocationReachable)
+        cases.push_back({"a layer whose float textures the device cannot allocate",
+                         [side, unallocatedHeight](RenderJob& job) {
+                             host().assignLayer(0, unreadWorld(side, unallocatedHeight));
+                             job.request = {0, 0, side, unallocatedHeight};
+                         },
+                         5, unallocated, PF_Err_BAD_CALLBACK_PARAM, unallocated});
+    else
+        std::cout << "This device allocates every texture its sides allow: no size to refuse for memory.\n";
+    for (Case& c : cases)
+        if (c.returnMessage.empty() && c.result != PF_Err_NONE)
+            c.returnMessage = c.text;
+
+    clearMessages();
+    const size_t boxes = host().boxes.size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host().config = {};
+        host().config.layerWidth = 64;
+        host().config.layerHeight = 36;
+        host().assignLayer(0, testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 36));
+        const size_t before = host().messages.size();
+        for (int frame = 0; frame < 250; ++frame) {
+            RenderJob job;
+            job.request = {0, 0, 64, 36};
+            job.output = testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 36);
+            c.prepare(job);
+            host().renderFrame(job);
+            ASSERT_EQ(job.render, c.result) << "frame " << frame;
+            ASSERT_EQ(std::string(job.out.return_msg), c.returnMessage) << "frame " << frame;
+            ASSERT_EQ(job.pixelsOut, 0);
+        }
+        EXPECT_EQ(host().countMessages(c.level, "", c.text, before), 1u);
+    }
+
+    // A real error after them all still reaches the list.
+    host().config = {};
+    host().config.pixelDataMissing = true;
+    host().assignLayer(0, testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 36));
+    const size_t before = host().messages.size();
+    RenderJob job;
+    job.request = {0, 0, 64, 36};
+    job.output = testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 36);
+    host().renderFrame(job);
+    EXPECT_EQ(job.render, PF_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(host().countMessages(5, "", "Layer to Texture: Could not get pixel data from layer", before), 1u);
+    EXPECT_EQ(host().boxes.size(), boxes) << "no box waits for a click in a render";
+    host().config = {};
 }
 
 std::atomic<int> resultWindows{0};

@@ -25,6 +25,7 @@
 #include <map>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <cstdlib>
 #include <sstream>
@@ -175,11 +176,13 @@ TEST_F(SessionTest, GlobalSetUpInAfterEffectsOnly)
     // The root came whole through UTF-16: the tree under it was found.
     EXPECT_FALSE(testhost::setupFailed(host()));
     EXPECT_EQ(host().countMessages(ErrorPopupLevel, "Plugin Folder Path", "Could not get the plugin folder path."), 0u);
-    // The engine's boxes reach the host's window suite, not the screen.
-    bool validationBox = false;
+    // The engine's popups inside the command open no box that would hold the
+    // host's thread: their texts go into the return message.
+    const std::vector<std::string>& texts = host().returnMessageTexts;
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Validation layers are enabled!"), texts.end())
+        << "the root's preferences turn the validation layer on";
     for (const testhost::MessageBox& box : host().boxes)
-        validationBox = validationBox || box.text == "Validation layers are enabled!";
-    EXPECT_TRUE(validationBox) << "the root's preferences turn the validation layer on";
+        EXPECT_NE(box.text, "Validation layers are enabled!");
 }
 
 TEST_F(SessionTest, AboutAndCommandsWithoutHandlers)
@@ -661,8 +664,19 @@ TEST(SetUpFailure, AMissingFolderOrPluginPathIsReported)
     EXPECT_EQ(host->globalSetup(), PF_Err_NONE);
     EXPECT_EQ(host->outData().my_version, 0x88401u) << "the words are set before the set-up runs";
     EXPECT_TRUE(testhost::setupFailed(*host));
-    ASSERT_FALSE(host->boxes.empty());
-    EXPECT_EQ(host->boxes.back().text, "Letters Directory: " + (root / "letters").string() + " does not exist.");
+    const std::string reason = "Letters Directory: " + (root / "letters").string() + " does not exist.";
+    EXPECT_EQ(host->boxes.size(), 0u) << "no box holds the host's thread";
+    EXPECT_EQ(host->returnMessage(), reason);
+    // Renders will ask the user to read the log: it is there, with the reason
+    // and what came before it.
+    std::vector<fs::path> logs;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root / "log"))
+        logs.push_back(entry.path());
+    ASSERT_EQ(logs.size(), 1u);
+    std::ifstream logFile(logs.front());
+    const std::string logged((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("[Host Version] After Effects Effect API 13.28"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("] " + reason + "\n"), std::string::npos) << logged;
 
     const std::string longFolder = "/" + std::string(200, 'd');
     std::u16string unterminated = testhost::utf16FromUtf8(longFolder + "/bin/");

@@ -281,6 +281,50 @@ TEST_F(InProcessHost, WindowCallsAndMessageBoxesGoToTheHostsWindowSuite)
     EXPECT_EQ(host.windowCalls.size(), 4u);
 }
 
+// The engine's popups inside a host's command: a box there would hold the
+// host's thread until someone clicks it, so the text goes into the command's
+// return message; the message list has it as ever.
+PF_Err popupStandIn(PF_InData*, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, void*)
+{
+    static int calls = 0;
+    ++calls;
+    sendMessage(WarningPopup, "Stand-in", "A warning for a box, call " + std::to_string(calls));
+    sendMessage(ErrorPopup, "Stand-in", "An error for a box, call " + std::to_string(calls));
+    return PF_Err_NONE;
+}
+
+TEST_F(InProcessHost, PopupsInsideACommandOpenNoBox)
+{
+    struct Case {
+        PF_Cmd cmd;
+        CommandHandler CommandHandlers::*slot;
+    };
+    const Case cases[] = {
+        {PF_Cmd_SMART_RENDER, &CommandHandlers::smartRender},
+        {PF_Cmd_SMART_PRE_RENDER, &CommandHandlers::smartPreRender},
+        {PF_Cmd_USER_CHANGED_PARAM, &CommandHandlers::userChangedParam},
+        {PF_Cmd_EVENT, &CommandHandlers::handleEvent},
+    };
+    host.about();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(commandName(c.cmd));
+        commandHandlers().*c.slot = popupStandIn;
+        size_t boxes = host.boxes.size();
+        size_t before = host.messages.size();
+        size_t texts = host.returnMessageTexts.size();
+        EXPECT_EQ(host.sendCommand(c.cmd), PF_Err_NONE);
+        EXPECT_EQ(host.boxes.size(), boxes);
+        ASSERT_EQ(host.returnMessageTexts.size(), texts + 2);
+        EXPECT_EQ(host.returnMessageTexts[texts].rfind("A warning for a box, call ", 0), 0u);
+        EXPECT_EQ(host.returnMessage().rfind("An error for a box, call ", 0), 0u);
+        EXPECT_EQ(host.countMessages(6, "Stand-in", host.returnMessage(), before), 1u);
+    }
+    // Outside a command the host's window suite shows it.
+    sendMessage(ErrorPopup, "Stand-in", "A box outside any command");
+    ASSERT_FALSE(host.boxes.empty());
+    EXPECT_EQ(host.boxes.back().text, "A box outside any command");
+}
+
 class GhostGroupInHost : public InProcessHost {
 protected:
     void SetUp() override

@@ -66,6 +66,9 @@ run_failed() {
   check "the console line" 'grep -qx "There was a problem with the initialization process!" "$work/out"'
   check "the box's text on the error stream" \
     'grep -qF "Letters Directory: $root/letters does not exist." "$work/err"'
+  # The log folder is there: the log is made and tells why the start failed.
+  check "one log, naming the missing folder" \
+    '[ "$(ls "$root/log" | wc -l)" = 1 ] && grep -qF "] Letters Directory: $root/letters does not exist." "$root"/log/*'
 
   # Both parents of a bare name are empty: the root is the empty path, which
   # is no folder, so start-up stops at its first check.
