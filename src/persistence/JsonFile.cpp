@@ -3,7 +3,7 @@
 #include "core/AppState.h"
 #include "core/Messages.h"
 #include "core/Time.h"
-#include "persistence/AtomicFile.h"
+#include "core/AtomicFile.h"
 
 #include <fstream>
 #include <iterator>

@@ -5,12 +5,11 @@
 #include "persistence/ParameterJson.h"
 #include "persistence/ProjectFile.h"
 
+#include "support/FileSizeLimit.h"
+
 #include <nlohmann/json.hpp>
 
-#include <csignal>
 #include <regex>
-
-#include <sys/resource.h>
 
 namespace {
 using nlohmann::json;
@@ -58,30 +57,6 @@ void leaveHistory()
     undoStack.push_back(std::make_shared<ParameterChange>(blades, std::any(5), std::any(6), false, false));
     redoStack.push_back(std::make_shared<ParameterChange>(blades, std::any(6), std::any(5), false, false));
 }
-
-// Caps the size of the files this process may write, as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved{};
-    void (*previousHandler)(int) = SIG_DFL;
-};
 
 std::size_t filesIn(const std::filesystem::path& directory)
 {
