@@ -27,8 +27,8 @@ bool isPlainFileName(std::string_view name)
 
 std::filesystem::path jsonFilePath(const std::filesystem::path& directory, const std::string& name)
 {
-    std::string stem = name.substr(0, name.find(".json"));
-    return directory / (stem + ".json");
+    // Every character of the name is kept, so that two names never write one file.
+    return directory / (name.ends_with(".json") ? name : name + ".json");
 }
 
 bool serializeJson(const Json& value, int indent, std::string& out, std::string& failure)
@@ -70,7 +70,9 @@ const Json* findMember(const Json& data, const std::string& key)
     return member == data.end() ? nullptr : &*member;
 }
 
-bool jsonToFile(const Json& value, const std::filesystem::path& directory, const std::string& name)
+namespace {
+
+bool writeJson(const Json& value, const std::filesystem::path& directory, const std::string& name, bool exactName)
 {
     std::error_code error;
     if (!std::filesystem::is_directory(directory, error)) {
@@ -81,7 +83,7 @@ bool jsonToFile(const Json& value, const std::filesystem::path& directory, const
         sendMessage(Error, "JSON to File", "Refusing a file name that is not a plain file name: " + name);
         return false;
     }
-    const std::filesystem::path path = jsonFilePath(directory, name);
+    const std::filesystem::path path = exactName ? directory / name : jsonFilePath(directory, name);
     // The old file stays untouched until the new text exists in full.
     std::string text;
     std::string failure;
@@ -100,13 +102,29 @@ bool jsonToFile(const Json& value, const std::filesystem::path& directory, const
     return true;
 }
 
-bool saveJsonFile(const Json& value, const std::filesystem::path& directory, const std::string& name)
+bool recordSave(bool written)
 {
-    bool written = jsonToFile(value, directory, name);
     AppState& state = getAppState();
     state.lastFileOperation = written ? FileSaved : FileSaveFailed;
     state.lastFileOperationTime = currentTimeTicks();
     return written;
+}
+
+} // namespace
+
+bool jsonToFile(const Json& value, const std::filesystem::path& directory, const std::string& name)
+{
+    return writeJson(value, directory, name, false);
+}
+
+bool saveJsonFile(const Json& value, const std::filesystem::path& directory, const std::string& name)
+{
+    return recordSave(writeJson(value, directory, name, false));
+}
+
+bool saveJsonFileExactly(const Json& value, const std::filesystem::path& directory, const std::string& fileName)
+{
+    return recordSave(writeJson(value, directory, fileName, true));
 }
 
 bool fileExists(const std::filesystem::path& directory, const std::string& name)

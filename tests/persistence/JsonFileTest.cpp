@@ -31,8 +31,12 @@ protected:
 TEST_F(JsonFileTest, WriterNamesFilesByTheJsonRule)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"preset", "preset.json"}, {"preset.json", "preset.json"}, {"preset.json.json", "preset.json"},
-        {"x.jsonl", "x.json"},     {"my.JSON", "my.JSON.json"},
+        {"preset", "preset.json"},
+        {"preset.json", "preset.json"},
+        {"preset.json.json", "preset.json.json"},
+        {"x.jsonl", "x.jsonl.json"},
+        {"my.JSON", "my.JSON.json"},
+        {"myflare.json.bak", "myflare.json.bak.json"},
         {"Lens Ring", "Lens Ring.json"},
     };
     for (const auto& [name, file] : cases) {
