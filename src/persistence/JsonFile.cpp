@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/Messages.h"
+#include "core/Paths.h"
 #include "core/Time.h"
 #include "core/AtomicFile.h"
 
@@ -9,6 +10,10 @@
 #include <iterator>
 #include <sstream>
 #include <system_error>
+
+namespace {
+const char* const readTitle = "JSON from File";
+} // namespace
 
 bool isPlainFileName(std::string_view name)
 {
@@ -129,24 +134,28 @@ bool saveJsonFileExactly(const Json& value, const std::filesystem::path& directo
 
 bool fileExists(const std::filesystem::path& directory, const std::string& name)
 {
-    std::error_code error;
-    return std::filesystem::is_regular_file(directory / name, error);
+    return checkFile(directory / name, readTitle) == FileCheck::Readable;
 }
 
 bool readJsonFile(const std::filesystem::path& directory, const std::string& name, Json& target)
 {
     if (!isPlainFileName(name)) {
-        sendMessage(Warning, "JSON from File", "Refusing a file name that is not a plain file name: " + name);
+        sendMessage(Warning, readTitle, "Refusing a file name that is not a plain file name: " + name);
         return false;
     }
     const std::filesystem::path path = directory / name;
-    if (!fileExists(directory, name)) {
-        sendMessage(Warning, "JSON from File", "File does not exist (or is a directory): " + path.string());
+    switch (checkFile(path, readTitle)) {
+    case FileCheck::Readable:
+        break;
+    case FileCheck::Missing:
+        sendMessage(Warning, readTitle, "File does not exist (or is a directory): " + path.string());
+        return false;
+    case FileCheck::Unreadable:
         return false;
     }
     std::ifstream file(path, std::ios::binary);
     if (!file.is_open() || !file.good()) {
-        sendMessage(Warning, "JSON from File", "Could not open JSON file: " + path.string() + " properly.");
+        sendMessage(Warning, readTitle, "Could not open JSON file: " + path.string() + " properly.");
         return false;
     }
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -154,12 +163,12 @@ bool readJsonFile(const std::filesystem::path& directory, const std::string& nam
     Json parsed;
     std::string failure;
     if (!parseJsonText(text, parsed, failure)) {
-        sendMessage(Error, "JSON from File", "Error: " + failure + " in file: " + name);
+        sendMessage(Error, readTitle, "Error: " + failure + " in file: " + name);
         return false;
     }
     target = std::move(parsed);
     if (target.is_null()) {
-        sendMessage(Warning, "JSON from File", "Could not parse JSON data from file (is null): " + path.string());
+        sendMessage(Warning, readTitle, "Could not parse JSON data from file (is null): " + path.string());
         return false;
     }
     return true;

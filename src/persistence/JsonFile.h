@@ -38,6 +38,8 @@ bool saveJsonFile(const Json& value, const std::filesystem::path& directory, con
 // As saveJsonFile, with fileName taken as the whole file name: nothing is
 // appended, so a file that was read under any name is written back to it.
 bool saveJsonFileExactly(const Json& value, const std::filesystem::path& directory, const std::string& fileName);
+// True for a regular file that can be read; one that cannot be examined or
+// read is reported (see checkFile).
 bool fileExists(const std::filesystem::path& directory, const std::string& name);
 // A file that is not JSON leaves the target as it was.
 bool readJsonFile(const std::filesystem::path& directory, const std::string& name, Json& target);
