@@ -54,8 +54,8 @@ std::filesystem::path eulaMarkerFile()
 
 bool runEulaStep()
 {
-    std::error_code error;
-    if (std::filesystem::exists(eulaMarkerFile(), error))
+    // A marker that cannot be read does not show that the EULA was accepted.
+    if (checkFile(eulaMarkerFile(), "EULA") == FileCheck::Readable)
         return true;
 
     AppState& app = getAppState();

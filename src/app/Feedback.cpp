@@ -74,6 +74,11 @@ FeedbackConnection getFeedbackConnection()
     return setting.connection;
 }
 
+std::string builtFeedbackEndpoint()
+{
+    return GLIMMERDROME_FEEDBACK_ENDPOINT;
+}
+
 std::string feedbackSuffix()
 {
     return std::string(" (") + glimmerdromeVersion + " | " + getAppState().edition + " | " + platformName + ")";
@@ -90,9 +95,13 @@ void initializeNetworking()
 
 bool sendFeedback(std::string text, std::string& result)
 {
+    const FeedbackConnection connection = getFeedbackConnection();
+    if (connection.endpoint.empty()) {
+        result = "Feedback is not set up in this build.";
+        return false;
+    }
     text += feedbackSuffix();
     initializeNetworking();
-    const FeedbackConnection connection = getFeedbackConnection();
 
     CURL* curl = curl_easy_init();
     if (!curl) {

@@ -6,11 +6,16 @@
 #include <cstddef>
 #include <string>
 
+// The endpoint this build was configured with (the CMake cache variable
+// GLIMMERDROME_FEEDBACK_ENDPOINT); empty when none was set.
+std::string builtFeedbackEndpoint();
+
 // Where feedback goes, in one place. The maker's server is not part of this
-// project: set the endpoint to it. Tests point it at a server of their own.
+// project: a build names it. Tests point it at a server of their own.
 struct FeedbackConnection {
-    // Scheme, host and port; the request path is appended.
-    std::string endpoint = "https://feedback.glimmerdrome.invalid";
+    // Scheme, host and port; the request path is appended. Empty: feedback
+    // is not set up, and nothing is sent.
+    std::string endpoint = builtFeedbackEndpoint();
     // For tests only: a CA certificate file trusted in place of the system's,
     // so that a throwaway certificate passes with verification on.
     std::string caFile;
@@ -28,7 +33,8 @@ std::string feedbackSuffix();
 
 // Sends text (with the suffix) and writes the outcome into result: the
 // server's answer (true), or the reason it failed (false), also when the
-// answer names a server problem ("502", "504"). Blocking: worker threads only.
+// answer names a server problem ("502", "504"). Without an endpoint it sends
+// nothing and fails at once. Blocking: worker threads only.
 bool sendFeedback(std::string text, std::string& result);
 
 // libcurl's write callback: appends the size x count bytes at data to body,

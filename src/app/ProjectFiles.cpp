@@ -12,6 +12,16 @@
 namespace {
 
 const char* const openTitle = "Opening project";
+const char* const projectExtension = "json";
+
+// What override images are named after: the project file's name without the
+// ".json" the save dialog adds, so that a typed "MyFlare" and a picked
+// MyFlare.json, one and the same file, name the same images.
+std::string overrideBaseName(const std::string& projectName)
+{
+    const std::string suffix = std::string(".") + projectExtension;
+    return projectName.ends_with(suffix) ? projectName.substr(0, projectName.size() - suffix.size()) : projectName;
+}
 
 // The dialog's answer as folder and file name. On this platform a backslash
 // is an ordinary character of a file name, so only the path library splits.
@@ -19,7 +29,8 @@ bool projectDialog(FileDialogMode mode, std::filesystem::path& directory, std::s
 {
     const AppState& state = getAppState();
     std::filesystem::path chosen;
-    if (!openFileDialog(mode, chosen, state.projectDirectory, state.projectName, {projectFileFilter()}))
+    if (!openFileDialog(mode, chosen, state.projectDirectory, state.projectName, {projectFileFilter()},
+                        projectExtension))
         return false;
     directory = chosen.parent_path();
     fileName = chosen.filename().string();
@@ -30,7 +41,7 @@ bool projectDialog(FileDialogMode mode, std::filesystem::path& directory, std::s
 
 FileFilter projectFileFilter()
 {
-    return {"Glimmerdrome Project", {"json"}};
+    return {"Glimmerdrome Project", {projectExtension}};
 }
 
 bool openProjectDialog(std::filesystem::path& directory, std::string& fileName)
@@ -72,7 +83,8 @@ void saveProjectFiles()
         const std::shared_ptr<TextureVK> texture = inputs.texture(entry.which);
         if (!texture || texture->getCreationTime() <= inputs.creationTime)
             continue;
-        const std::string fileName = state.projectName + entry.suffix + texture->formatToFileExtension();
+        const std::string fileName =
+            overrideBaseName(state.projectName) + entry.suffix + texture->formatToFileExtension();
         overrideNameParameter(entry.which)->setValue(fileName);
         texture->writeToFile(state.projectDirectory / fileName, 1.0f);
     }

@@ -16,12 +16,14 @@ FileFilter projectFileFilter();
 bool openProjectDialog(std::filesystem::path& directory, std::string& fileName);
 
 // The save dialog, starting at the current project. On a choice, the chosen
-// folder and the name exactly as given become the project's; true.
+// folder and file name become the project's (a name typed without ".json"
+// gets it, and the dialog asks before that file is replaced); true.
 bool saveProjectAsDialog();
 
 // Asks for a project, loads its parameters, then its override images.
 void openProject();
 
 // Asks for a place first when the project has none; writes the replaced
-// override images, records their names, then saves the parameters.
+// override images, named after the project file without its ".json",
+// records their names, then saves the parameters to the project file.
 void saveProjectFiles();

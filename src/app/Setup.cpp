@@ -129,8 +129,8 @@ void createLogFile()
         sendMessage(WarningPopup, "Log File",
             "It appears that Glimmerdrome does not have file writing permissions. "
             "The software needs permissions to read and write files from its own directory: "
-                + rootPath.string() + ", " + " please make sure that this folder has full permission for "
-                + "'ALL APPLICATION PACKAGES'!");
+                + rootPath.string() + ", " + " please make sure that"
+                + " the user running Glimmerdrome can read and write in this folder!");
 }
 
 std::string makeLogFileName()

@@ -3,7 +3,11 @@
 #include "core/Messages.h"
 
 #include <array>
+#include <cerrno>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 std::filesystem::path rootPath;
 std::filesystem::path resourceDirectory;
@@ -49,6 +53,25 @@ bool directoryExists(const std::filesystem::path& path)
     // "does not exist" rather than ending the program.
     std::error_code error;
     return std::filesystem::is_directory(path, error) && !error;
+}
+
+FileCheck checkFile(const std::filesystem::path& path, const std::string& readerTitle)
+{
+    auto unreadable = [&](const std::error_code& error) {
+        sendMessage(Warning, readerTitle, "Could not read " + path.string() + ": " + error.message());
+        return FileCheck::Unreadable;
+    };
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory)
+        return unreadable(error);
+    if (!std::filesystem::is_regular_file(status))
+        return FileCheck::Missing;
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return unreadable(std::error_code(errno, std::generic_category()));
+    close(descriptor);
+    return FileCheck::Readable;
 }
 
 bool verifyPaths()

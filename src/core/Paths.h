@@ -2,6 +2,7 @@
 // The directory tree under the root folder.
 
 #include <filesystem>
+#include <string>
 
 extern std::filesystem::path rootPath;
 extern std::filesystem::path resourceDirectory;
@@ -23,3 +24,11 @@ extern std::filesystem::path lettersDirectory;
 void setupPaths(const std::filesystem::path& root);
 bool verifyPaths();
 bool directoryExists(const std::filesystem::path& path);
+
+// What a reader finds at a path. Missing: nothing there, or no regular file
+// (a folder). Unreadable: the path cannot be examined or the file cannot be
+// opened for reading; that is reported once as a Warning under the reader's
+// title, "Could not read <path>: <the system's reason>", and the reader goes
+// on as for a missing file.
+enum class FileCheck { Readable, Missing, Unreadable };
+FileCheck checkFile(const std::filesystem::path& path, const std::string& readerTitle);

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <memory>
+#include <string_view>
 
 #include <stb_image_write.h>
 
+#include "core/AtomicFile.h"
 #include "core/Messages.h"
 
 const std::vector<std::string> supportedImageExtensions = {"png", "jpg", "jpeg", "bmp", "tga", "hdr"};
@@ -34,11 +34,6 @@ bool isSupportedImageFile(const std::string& text)
 
 namespace {
 
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<FILE, FileCloser>;
-
 void appendToVector(void* context, void* data, int size)
 {
     auto* bytes = static_cast<std::vector<unsigned char>*>(context);
@@ -46,34 +41,21 @@ void appendToVector(void* context, void* data, int size)
     bytes->insert(bytes->end(), begin, begin + size);
 }
 
-void writeToFile(void* context, void* data, int size)
+// Every format is encoded whole before the file is touched, so that a write
+// that fails part-way leaves the old file as it was.
+bool encode(const std::string& extension, int width, int height, int channels, const void* data,
+            std::vector<unsigned char>& encoded)
 {
-    std::fwrite(data, 1, static_cast<size_t>(size), static_cast<FILE*>(context));
-}
-
-bool encode(const std::string& extension, const std::string& file, int width, int height, int channels,
-            const void* data)
-{
-    if (extension == "png") {
-        std::vector<unsigned char> encoded;
-        if (!stbi_write_png_to_func(appendToVector, &encoded, width, height, channels, data, width * channels))
-            return false;
-        FileHandle out(std::fopen(file.c_str(), "wb"));
-        if (!out)
-            return false;
-        return std::fwrite(encoded.data(), 1, encoded.size(), out.get()) == encoded.size();
-    }
-    if (extension == "jpg" || extension == "jpeg") {
-        FileHandle out(std::fopen(file.c_str(), "wb"));
-        if (!out)
-            return false;
-        return stbi_write_jpg_to_func(writeToFile, out.get(), width, height, channels, data, 90) != 0;
-    }
+    if (extension == "png")
+        return stbi_write_png_to_func(appendToVector, &encoded, width, height, channels, data, width * channels) != 0;
+    if (extension == "jpg" || extension == "jpeg")
+        return stbi_write_jpg_to_func(appendToVector, &encoded, width, height, channels, data, 90) != 0;
     if (extension == "bmp")
-        return stbi_write_bmp(file.c_str(), width, height, channels, data) != 0;
+        return stbi_write_bmp_to_func(appendToVector, &encoded, width, height, channels, data) != 0;
     if (extension == "tga")
-        return stbi_write_tga(file.c_str(), width, height, channels, data) != 0;
-    return stbi_write_hdr(file.c_str(), width, height, channels, static_cast<const float*>(data)) != 0;
+        return stbi_write_tga_to_func(appendToVector, &encoded, width, height, channels, data) != 0;
+    return stbi_write_hdr_to_func(appendToVector, &encoded, width, height, channels,
+                                  static_cast<const float*>(data)) != 0;
 }
 
 } // namespace
@@ -116,8 +98,15 @@ bool writeTextureFile(const std::filesystem::path& path, int width, int height, 
         return false;
     }
 
-    if (!encode(extension, file, width, height, channels, data)) {
+    std::vector<unsigned char> encoded;
+    if (!encode(extension, width, height, channels, data, encoded)) {
         sendMessage(Error, title, failureText + file);
+        return false;
+    }
+    std::string failure;
+    const std::string_view contents(reinterpret_cast<const char*>(encoded.data()), encoded.size());
+    if (!writeFileAtomically(path, contents, failure)) {
+        sendMessage(Error, title, failureText + file + " (" + failure + ")");
         return false;
     }
     return true;

@@ -19,13 +19,14 @@ FileDialogSettings& fileDialogSettings()
 } // namespace
 
 bool openFileDialog(FileDialogMode mode, std::filesystem::path& result, std::filesystem::path initialDirectory,
-                    std::string fileName, std::vector<FileFilter> filters)
+                    std::string fileName, std::vector<FileFilter> filters, std::string defaultExtension)
 {
     if (mode != FileDialogMode::Open && mode != FileDialogMode::Save) {
         sendMessage(Error, "File Dialog", "Unknown file dialog mode.");
         return false;
     }
-    FileDialogRequest request{mode, std::move(initialDirectory), std::move(fileName), std::move(filters)};
+    FileDialogRequest request{mode, std::move(initialDirectory), std::move(fileName), std::move(filters),
+                              std::move(defaultExtension)};
     if (FileDialogProvider provider = fileDialogSettings().provider)
         return provider(request, result);
     return runFileDialogWindow(request, result);
@@ -71,7 +72,8 @@ void ScriptedFileDialog::cancel()
 bool ScriptedFileDialog::answer(const FileDialogRequest& request, std::filesystem::path& result)
 {
     requests.push_back(request);
-    FileDialogModel model(request.mode, request.initialDirectory, request.fileName, request.filters);
+    FileDialogModel model(request.mode, request.initialDirectory, request.fileName, request.filters,
+                          request.defaultExtension);
     while (nextStep < steps.size()) {
         const Step step = steps[nextStep++];
         if (step.cancel)

@@ -15,13 +15,15 @@ struct FileDialogRequest {
     std::filesystem::path initialDirectory;
     std::string fileName;
     std::vector<FileFilter> filters;
+    std::string defaultExtension; // see FileDialogModel
 };
 
 // Open mode takes only existing files. Save mode takes any name in an
-// existing folder and asks before replacing a file. On true, result holds
-// the chosen absolute path; on false (cancelled) it is unchanged.
+// existing folder, with defaultExtension appended as FileDialogModel does,
+// and asks before replacing a file. On true, result holds the chosen
+// absolute path; on false (cancelled) it is unchanged.
 bool openFileDialog(FileDialogMode mode, std::filesystem::path& result, std::filesystem::path initialDirectory,
-                    std::string fileName, std::vector<FileFilter> filters);
+                    std::string fileName, std::vector<FileFilter> filters, std::string defaultExtension = {});
 
 // Answers dialogs in place of the window while installed; an empty one
 // brings back the window.

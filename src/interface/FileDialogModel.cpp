@@ -89,8 +89,10 @@ bool naturalLess(const std::string& a, const std::string& b)
 }
 
 FileDialogModel::FileDialogModel(FileDialogMode mode, fs::path initialDirectory, std::string fileName,
-                                 std::vector<FileFilter> filters)
-    : mode_(mode), filters_(std::move(filters)), initialFileName_(fileName), fileName_(std::move(fileName))
+                                 std::vector<FileFilter> filters, std::string defaultExtension)
+    : mode_(mode), filters_(std::move(filters)),
+      defaultSuffix_(defaultExtension.empty() ? std::string() : "." + defaultExtension), initialFileName_(fileName),
+      fileName_(std::move(fileName))
 {
     filterIndex_ = filters_.empty() ? -1 : 0;
 
@@ -285,6 +287,11 @@ FileDialogOutcome FileDialogModel::confirm()
     if (!isDirectory(target.parent_path())) {
         errorText_ = target.parent_path().string() + ": Folder not found. Check the path and try again.";
         return FileDialogOutcome::Nothing;
+    }
+    // The question, and the answer, name the file that will be written.
+    if (!defaultSuffix_.empty() && !target.filename().string().ends_with(defaultSuffix_)) {
+        target += defaultSuffix_;
+        exists = fs::exists(fs::symlink_status(target, error));
     }
     errorText_.clear();
     chosenPath_ = target;

@@ -37,8 +37,12 @@ enum class FileDialogOutcome {
 
 class FileDialogModel {
 public:
+    // In save mode a name that does not end with "." + defaultExtension
+    // (compared exactly) gets it appended: the file chosen, and asked about
+    // when it exists, is the one that will be written. Empty: names are taken
+    // as typed.
     FileDialogModel(FileDialogMode mode, std::filesystem::path initialDirectory, std::string fileName,
-                    std::vector<FileFilter> filters);
+                    std::vector<FileFilter> filters, std::string defaultExtension = {});
 
     FileDialogMode mode() const { return mode_; }
     const std::filesystem::path& directory() const { return directory_; }
@@ -76,6 +80,7 @@ private:
     FileDialogMode mode_;
     std::filesystem::path directory_;
     std::vector<FileFilter> filters_;
+    std::string defaultSuffix_;
     int filterIndex_ = -1;
     std::vector<FileDialogEntry> entries_;
     int selection_ = -1;

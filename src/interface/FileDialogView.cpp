@@ -40,8 +40,8 @@ std::string sizeText(uintmax_t bytes)
 } // namespace
 
 FileDialogView::FileDialogView(const FileDialogRequest& request)
-    : model_(request.mode, request.initialDirectory, request.fileName, request.filters), field_(model_.fileName()),
-      fieldRevision_(model_.fileNameRevision())
+    : model_(request.mode, request.initialDirectory, request.fileName, request.filters, request.defaultExtension),
+      field_(model_.fileName()), fieldRevision_(model_.fileNameRevision())
 {
 }
 

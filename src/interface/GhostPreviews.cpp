@@ -5,6 +5,7 @@
 #include "gpu/TextureVK.h"
 #include "parameters/Ghost.h"
 #include "parameters/GhostGroup.h"
+#include "persistence/JsonFile.h"
 #include "persistence/Templates.h"
 #include "pipeline/TextureRegistries.h"
 
@@ -29,17 +30,23 @@ float presetPreviewScale(uint32_t width, uint32_t height)
 
 void loadGhostPreviews(GhostTextureMap& map)
 {
+    // A name comes from inside a preset file; one that would lead out of the
+    // presets folder names no preview and counts as missing.
     for (const std::shared_ptr<Ghost>& ghost : ghostTemplates) {
-        const std::filesystem::path file = ghostPreviewFile(ghost->getName());
+        const std::string& name = ghost->getName();
         // A path that cannot even be looked at counts as missing.
         std::error_code error;
-        if (!std::filesystem::exists(file, error)) {
-            sendMessage(Warning, "Ghost Previews", "Preview for Ghost " + ghost->getName() + " does not exist.");
+        if (!isPlainFileName(name) || !std::filesystem::exists(ghostPreviewFile(name), error)) {
+            sendMessage(Warning, "Ghost Previews", "Preview for Ghost " + name + " does not exist.");
             continue;
         }
-        map.textures[ghost->getId()] = makeTextureFromFile(file, false, VK_FORMAT_R8G8B8A8_UNORM);
+        map.textures[ghost->getId()] = makeTextureFromFile(ghostPreviewFile(name), false, VK_FORMAT_R8G8B8A8_UNORM);
     }
-    for (const std::shared_ptr<GhostGroup>& group : ghostGroupTemplates)
-        map.textures[group->getId()] = makeTextureFromFile(ghostGroupPreviewFile(group->getName()), false,
-                                                           VK_FORMAT_R8G8B8A8_UNORM);
+    for (const std::shared_ptr<GhostGroup>& group : ghostGroupTemplates) {
+        const std::filesystem::path file = ghostGroupPreviewFile(group->getName());
+        map.textures[group->getId()] =
+            isPlainFileName(group->getName())
+                ? makeTextureFromFile(file, false, VK_FORMAT_R8G8B8A8_UNORM)
+                : std::make_shared<TextureVK>(DecodedTextureFile{file, false, {}}, false, VK_FORMAT_R8G8B8A8_UNORM);
+    }
 }

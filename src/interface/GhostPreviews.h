@@ -21,5 +21,6 @@ float presetPreviewScale(uint32_t width, uint32_t height);
 // Puts the preview of every ghost template and ghost-group template into the
 // map. A missing ghost preview is reported and leaves its entry as it was; a
 // group preview is read without looking for it first, so a missing or broken
-// one gets the file reader's report and its fallback texture.
+// one gets the file reader's report and its fallback texture. A name that is
+// not a plain file name is never looked up and counts as missing.
 void loadGhostPreviews(GhostTextureMap& map);

@@ -2,13 +2,18 @@
 
 #include "core/AppState.h"
 #include "core/Messages.h"
+#include "core/Paths.h"
 #include "core/Time.h"
-#include "persistence/AtomicFile.h"
+#include "core/AtomicFile.h"
 
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <system_error>
+
+namespace {
+const char* const readTitle = "JSON from File";
+} // namespace
 
 bool isPlainFileName(std::string_view name)
 {
@@ -27,8 +32,8 @@ bool isPlainFileName(std::string_view name)
 
 std::filesystem::path jsonFilePath(const std::filesystem::path& directory, const std::string& name)
 {
-    std::string stem = name.substr(0, name.find(".json"));
-    return directory / (stem + ".json");
+    // Every character of the name is kept, so that two names never write one file.
+    return directory / (name.ends_with(".json") ? name : name + ".json");
 }
 
 bool serializeJson(const Json& value, int indent, std::string& out, std::string& failure)
@@ -70,7 +75,9 @@ const Json* findMember(const Json& data, const std::string& key)
     return member == data.end() ? nullptr : &*member;
 }
 
-bool jsonToFile(const Json& value, const std::filesystem::path& directory, const std::string& name)
+namespace {
+
+bool writeJson(const Json& value, const std::filesystem::path& directory, const std::string& name, bool exactName)
 {
     std::error_code error;
     if (!std::filesystem::is_directory(directory, error)) {
@@ -81,7 +88,7 @@ bool jsonToFile(const Json& value, const std::filesystem::path& directory, const
         sendMessage(Error, "JSON to File", "Refusing a file name that is not a plain file name: " + name);
         return false;
     }
-    const std::filesystem::path path = jsonFilePath(directory, name);
+    const std::filesystem::path path = exactName ? directory / name : jsonFilePath(directory, name);
     // The old file stays untouched until the new text exists in full.
     std::string text;
     std::string failure;
@@ -100,35 +107,55 @@ bool jsonToFile(const Json& value, const std::filesystem::path& directory, const
     return true;
 }
 
-bool saveJsonFile(const Json& value, const std::filesystem::path& directory, const std::string& name)
+bool recordSave(bool written)
 {
-    bool written = jsonToFile(value, directory, name);
     AppState& state = getAppState();
     state.lastFileOperation = written ? FileSaved : FileSaveFailed;
     state.lastFileOperationTime = currentTimeTicks();
     return written;
 }
 
+} // namespace
+
+bool jsonToFile(const Json& value, const std::filesystem::path& directory, const std::string& name)
+{
+    return writeJson(value, directory, name, false);
+}
+
+bool saveJsonFile(const Json& value, const std::filesystem::path& directory, const std::string& name)
+{
+    return recordSave(writeJson(value, directory, name, false));
+}
+
+bool saveJsonFileExactly(const Json& value, const std::filesystem::path& directory, const std::string& fileName)
+{
+    return recordSave(writeJson(value, directory, fileName, true));
+}
+
 bool fileExists(const std::filesystem::path& directory, const std::string& name)
 {
-    std::error_code error;
-    return std::filesystem::is_regular_file(directory / name, error);
+    return checkFile(directory / name, readTitle) == FileCheck::Readable;
 }
 
 bool readJsonFile(const std::filesystem::path& directory, const std::string& name, Json& target)
 {
     if (!isPlainFileName(name)) {
-        sendMessage(Warning, "JSON from File", "Refusing a file name that is not a plain file name: " + name);
+        sendMessage(Warning, readTitle, "Refusing a file name that is not a plain file name: " + name);
         return false;
     }
     const std::filesystem::path path = directory / name;
-    if (!fileExists(directory, name)) {
-        sendMessage(Warning, "JSON from File", "File does not exist (or is a directory): " + path.string());
+    switch (checkFile(path, readTitle)) {
+    case FileCheck::Readable:
+        break;
+    case FileCheck::Missing:
+        sendMessage(Warning, readTitle, "File does not exist (or is a directory): " + path.string());
+        return false;
+    case FileCheck::Unreadable:
         return false;
     }
     std::ifstream file(path, std::ios::binary);
     if (!file.is_open() || !file.good()) {
-        sendMessage(Warning, "JSON from File", "Could not open JSON file: " + path.string() + " properly.");
+        sendMessage(Warning, readTitle, "Could not open JSON file: " + path.string() + " properly.");
         return false;
     }
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -136,12 +163,12 @@ bool readJsonFile(const std::filesystem::path& directory, const std::string& nam
     Json parsed;
     std::string failure;
     if (!parseJsonText(text, parsed, failure)) {
-        sendMessage(Error, "JSON from File", "Error: " + failure + " in file: " + name);
+        sendMessage(Error, readTitle, "Error: " + failure + " in file: " + name);
         return false;
     }
     target = std::move(parsed);
     if (target.is_null()) {
-        sendMessage(Warning, "JSON from File", "Could not parse JSON data from file (is null): " + path.string());
+        sendMessage(Warning, readTitle, "Could not parse JSON data from file (is null): " + path.string());
         return false;
     }
     return true;

@@ -19,8 +19,8 @@ inline constexpr const char* jsonFormatVersion = "Alpha";
 // are allowed.
 bool isPlainFileName(std::string_view name);
 
-// The file a writer produces for a name: the name cut before its first
-// ".json", then ".json" appended.
+// The file a writer produces for a name: the name with ".json" appended,
+// unless it already ends with ".json" (compared exactly).
 std::filesystem::path jsonFilePath(const std::filesystem::path& directory, const std::string& name);
 
 // The pretty form (4 spaces, keys sorted, non-ASCII kept) or, with indent -1,
@@ -35,6 +35,11 @@ bool parseJsonText(std::string_view text, Json& out, std::string& failure);
 
 bool jsonToFile(const Json& value, const std::filesystem::path& directory, const std::string& name);
 bool saveJsonFile(const Json& value, const std::filesystem::path& directory, const std::string& name);
+// As saveJsonFile, with fileName taken as the whole file name: nothing is
+// appended, so a file that was read under any name is written back to it.
+bool saveJsonFileExactly(const Json& value, const std::filesystem::path& directory, const std::string& fileName);
+// True for a regular file that can be read; one that cannot be examined or
+// read is reported (see checkFile).
 bool fileExists(const std::filesystem::path& directory, const std::string& name);
 // A file that is not JSON leaves the target as it was.
 bool readJsonFile(const std::filesystem::path& directory, const std::string& name, Json& target);

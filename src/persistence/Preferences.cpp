@@ -29,8 +29,13 @@ void savePreferences()
 
 bool loadPreferences()
 {
-    if (!fileExists(configDirectory, preferencesFileName)) {
+    switch (checkFile(configDirectory / preferencesFileName, loadTitle)) {
+    case FileCheck::Readable:
+        break;
+    case FileCheck::Missing:
         sendMessage(Info, loadTitle, "No preferences file found.");
+        return false;
+    case FileCheck::Unreadable:
         return false;
     }
     Json object;

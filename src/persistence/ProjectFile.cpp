@@ -21,13 +21,6 @@ bool versionIs(const Json& project, const char* version)
     return member != project.end() && member->is_string() && *member == version;
 }
 
-// The name a loaded project is saved under again: the file name without its
-// last extension.
-std::string projectNameOf(const std::string& fileName)
-{
-    std::size_t dot = fileName.rfind('.');
-    return dot == std::string::npos ? fileName : fileName.substr(0, dot);
-}
 } // namespace
 
 void saveProject()
@@ -43,7 +36,9 @@ void saveProject()
     }
     Json object = {{"Version", jsonFormatVersion}, {"Asset Type", "Project"}};
     parametersToJson(pipelineParameterManager->collectParameters(), object);
-    if (saveJsonFile(object, state.projectDirectory, state.projectName))
+    // The name is the project file's own (from Open, or from the save
+    // dialog, which added the extension), so Save writes that very file.
+    if (saveJsonFileExactly(object, state.projectDirectory, state.projectName))
         sendMessage(Info, saveTitle, "Project saved.");
     else
         sendMessage(Warning, saveTitle, "Could not save project.");
@@ -77,7 +72,7 @@ bool loadProject(const std::filesystem::path& directory, const std::string& file
     // freshly opened project starts with an empty history all the same.
     undoStack.clear();
     redoStack.clear();
-    state.projectName = projectNameOf(fileName);
+    state.projectName = fileName;
     state.projectDirectory = directory;
     return true;
 }

@@ -6,7 +6,7 @@
 #include "gpu/MeshSet.h"
 #include "gpu/PipelineCacheVK.h"
 #include "parameters/ParameterManagers.h"
-#include "persistence/AtomicFile.h"
+#include "core/AtomicFile.h"
 #include "persistence/Preferences.h"
 #include "persistence/Templates.h"
 #include "pipeline/TextureRegistries.h"

@@ -21,6 +21,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 namespace {
 
@@ -74,20 +75,33 @@ TEST_F(EarlyScreens, TheEulaStepNeedsTheAgreementOnlyUntilItIsAccepted)
     const struct {
         const char* name;
         bool accepted;
+        bool markerUnreadable; // a marker that cannot be examined shows no acceptance
         bool result;
         std::vector<Sent> messages;
     } cases[] = {
-        {"accepted before, without the agreement", true, true, {}},
-        {"not accepted, without the agreement", false, false, {{ErrorPopup, "EULA", "Could not open EULA file!"}}},
+        {"accepted before, without the agreement", true, false, true, {}},
+        {"not accepted, without the agreement", false, false, false,
+         {{ErrorPopup, "EULA", "Could not open EULA file!"}}},
+        {"unreadable marker, without the agreement", false, true, false,
+         {{ErrorPopup, "EULA", "Could not open EULA file!"}}},
     };
     for (const auto& c : cases) {
         const fs::path root = apptest::makeTestRoot({.eulaAccepted = c.accepted});
         fs::remove(root / "license" / "EULA.txt");
         apptest::useRoot(root);
+        std::vector<Sent> expected = c.messages;
+        if (c.markerUnreadable) {
+            // A link to itself: examining it fails, for root as for anyone.
+            fs::create_symlink(eulaMarkerFile(), eulaMarkerFile());
+            expected.insert(expected.begin(),
+                {Warning, "EULA",
+                    "Could not read " + eulaMarkerFile().string() + ": " +
+                        std::make_error_code(std::errc::too_many_symbolic_link_levels).message()});
+        }
         const int frames = ui.input().frames();
         const size_t before = getMessages().size();
         EXPECT_EQ(runEulaStep(), c.result) << c.name;
-        EXPECT_EQ(apptest::messagesSince(before), c.messages) << c.name;
+        EXPECT_EQ(apptest::messagesSince(before), expected) << c.name;
         EXPECT_EQ(ui.input().frames(), frames) << c.name << ": no screen is drawn";
     }
 }

@@ -3,7 +3,9 @@
 // host checks stay on throughout.
 
 #include "app/Feedback.h"
+#include "app/Letters.h"
 #include "core/AppState.h"
+#include "core/Messages.h"
 
 #include "support/LoopbackHttpsServer.h"
 
@@ -119,6 +121,25 @@ TEST_F(FeedbackTest, FailedTransfersReportLibcurlsText)
         EXPECT_EQ(result, c.result) << c.name;
     }
     EXPECT_TRUE(server->requestTargets().empty()) << "no request may pass a failed certificate check";
+}
+
+// A build without a feedback server sends nothing and says so at once,
+// rather than blaming the user's connection.
+TEST_F(FeedbackTest, WithoutAnEndpointNothingIsSent)
+{
+    connectTo("");
+    std::string result = "left over";
+    EXPECT_FALSE(sendFeedback("Hello", result));
+    EXPECT_EQ(result, "Feedback is not set up in this build.");
+
+    // A letter's response goes the same way and reports that text.
+    clearMessages();
+    sendLetterResponse("Very much");
+    ASSERT_EQ(getMessages().size(), 1u);
+    EXPECT_EQ(getMessages()[0]->getLevel(), Warning);
+    EXPECT_EQ(getMessages()[0]->getText(),
+              "Your letter response could not be sent (Feedback is not set up in this build.).");
+    EXPECT_TRUE(server->requestTargets().empty());
 }
 
 TEST_F(FeedbackTest, AStalledServerIsLeftAtTheTimeOut)

@@ -350,7 +350,7 @@ TEST_F(MenuBarTest, ShortcutsSendTheirLinesAndRunTheirActions)
     dialog.cancel();
     dialog.cancel();
     state.projectDirectory = root / "output";
-    state.projectName = "Shortcut";
+    state.projectName = "Shortcut.json";
     first = messageCount();
     ui.pressKey(SDL_SCANCODE_S, ImGuiKeyModFlags_Ctrl, [this] { bar(); });
     EXPECT_EQ(apptest::messagesTitled(first, "Save"),

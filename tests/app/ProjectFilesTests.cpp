@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <sstream>
@@ -140,7 +141,7 @@ TEST_F(ProjectFilesTest, SaveAsWritesTheProjectAndTheReplacedOverridesAndUndoRes
     const size_t first = messageCount();
     ASSERT_TRUE(saveProjectAsDialog());
     saveProjectFiles();
-    EXPECT_EQ(getAppState().projectName, "MyFlare");
+    EXPECT_EQ(getAppState().projectName, "MyFlare.json");
     EXPECT_EQ(getAppState().projectDirectory, folder);
     EXPECT_EQ(apptest::messagesTitled(first, "Saving Project"),
         (std::vector<apptest::Sent>{{Info, "Saving Project", "Project saved."}}));
@@ -177,19 +178,76 @@ TEST_F(ProjectFilesTest, SaveAsWritesTheProjectAndTheReplacedOverridesAndUndoRes
     EXPECT_TRUE(fs::exists(folder / "MyFlare_customFlare.png"));
 }
 
-TEST_F(ProjectFilesTest, PickedFileNameKeepsItsExtensionInTheOverrideNames)
+// "Sunset" typed where Sunset.json exists is that file: the dialog asks
+// about it, a No writes nothing, and a Yes writes the project file and the
+// override images under the same names as picking Sunset.json does.
+TEST_F(ProjectFilesTest, SaveAsAsksAboutTheFileItWillWrite)
 {
     ASSERT_TRUE(TextureVK::recreateFromFile(getInputTextures().flare, root / "pattern.png"));
-    std::ofstream(folder / "MyFlare.json") << "{}";
-    ScriptedFileDialog dialog;
-    dialog.type((folder / "MyFlare.json").string(), true);
-    ASSERT_TRUE(saveProjectAsDialog());
-    EXPECT_EQ(dialog.overwriteQuestions, 1);
+    const fs::path project = folder / "Sunset.json";
+    const fs::path image = folder / "Sunset_customFlare.png";
+    struct Case {
+        std::string typed;
+        bool replace;
+    };
+    const Case cases[] = {{"Sunset", false}, {"Sunset", true}, {"Sunset.json", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed + (c.replace ? ", replaced" : ", kept"));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        std::ofstream(project) << "{\"old\": true}";
+        std::ofstream(image) << "old image";
+        AppState& state = getAppState();
+        state.projectDirectory.clear();
+        state.projectName = "Untitled.json";
+        ScriptedFileDialog dialog;
+        dialog.type((folder / c.typed).string(), c.replace);
+
+        saveProjectFiles();
+
+        EXPECT_EQ(dialog.overwriteQuestions, 1);
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(folder))
+            files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{"Sunset.json", "Sunset_customFlare.png"}));
+        if (!c.replace) {
+            EXPECT_EQ(readText(project), "{\"old\": true}");
+            EXPECT_EQ(readText(image), "old image");
+            EXPECT_TRUE(state.projectDirectory.empty());
+            continue;
+        }
+        EXPECT_EQ(state.projectName, "Sunset.json");
+        EXPECT_EQ(nlohmann::json::parse(readText(project))["Asset Type"], "Project");
+        EXPECT_NE(readText(image), "old image");
+        EXPECT_EQ(pipelineParameterManager->flareGeneration->overrideFlareName->value, "Sunset_customFlare.png");
+    }
+}
+
+// Save after Open writes the file that was opened, even one whose name does
+// not end with ".json", and no other; no dialog is shown.
+TEST_F(ProjectFilesTest, SaveAfterOpenWritesTheOpenedFile)
+{
+    AppState& state = getAppState();
+    state.projectDirectory = folder;
+    state.projectName = "myflare.json";
     saveProjectFiles();
-    EXPECT_EQ(getAppState().projectName, "MyFlare.json");
-    EXPECT_TRUE(fs::exists(folder / "MyFlare.json_customFlare.png"));
-    EXPECT_FALSE(fs::exists(folder / "MyFlare.json.json"));
-    EXPECT_EQ(nlohmann::json::parse(readText(folder / "MyFlare.json"))["Asset Type"], "Project");
+    fs::copy_file(folder / "myflare.json", folder / "myflare.json.bak");
+    const std::string beside = readText(folder / "myflare.json");
+
+    ScriptedFileDialog open;
+    open.type((folder / "myflare.json.bak").string());
+    openProject();
+    EXPECT_EQ(state.projectName, "myflare.json.bak");
+    PipelineParameterManager& project = *pipelineParameterManager;
+    project.advancedDeflicker->setValue(!project.advancedDeflicker->value);
+    ScriptedFileDialog none;
+    saveProjectFiles();
+
+    EXPECT_TRUE(none.requests.empty());
+    EXPECT_EQ(readText(folder / "myflare.json"), beside);
+    EXPECT_NE(readText(folder / "myflare.json.bak"), beside);
+    EXPECT_FALSE(fs::exists(folder / "myflare.json.bak.json"));
 }
 
 TEST_F(ProjectFilesTest, OpeningBringsBackTheParametersAndTheOverrides)
@@ -199,7 +257,7 @@ TEST_F(ProjectFilesTest, OpeningBringsBackTheParametersAndTheOverrides)
     const bool deflicker = !project.advancedDeflicker->value;
     project.advancedDeflicker->setValue(deflicker);
     getAppState().projectDirectory = folder;
-    getAppState().projectName = "MyFlare";
+    getAppState().projectName = "MyFlare.json";
     saveProjectFiles();
 
     // A fresh start: default parameters and textures, no project.
@@ -220,7 +278,7 @@ TEST_F(ProjectFilesTest, OpeningBringsBackTheParametersAndTheOverrides)
     EXPECT_EQ(dialog.requests[0].mode, FileDialogMode::Open);
     EXPECT_TRUE(apptest::messagesTitled(first, "Opening project").empty());
     EXPECT_EQ(pipelineParameterManager->advancedDeflicker->value, deflicker);
-    EXPECT_EQ(getAppState().projectName, "MyFlare");
+    EXPECT_EQ(getAppState().projectName, "MyFlare.json");
     EXPECT_EQ(getAppState().projectDirectory, folder);
     EXPECT_EQ(pipelineParameterManager->flareGeneration->overrideFlareName->value, "MyFlare_customFlare.png");
     EXPECT_TRUE(undoStack.empty());
@@ -243,7 +301,7 @@ TEST_F(ProjectFilesTest, OverrideNamesOutsideTheProjectFolderAreRefusedAndTheOth
     project.overrideBackgroundTextureName->setValueUnrecorded("missing.png");
     project.lensDirt->generator->overrideLensDirtName->setValueUnrecorded("dirt.png");
     getAppState().projectDirectory = folder;
-    getAppState().projectName = "Foreign";
+    getAppState().projectName = "Foreign.json";
     saveProject();
 
     InputTextures& inputs = getInputTextures();

@@ -54,8 +54,9 @@ TEST(SetupWithoutWindow, FailsAtTheGraphicsOnEveryCallWithoutDrawingAScreen)
             EXPECT_EQ(s.level, WarningPopup);
             EXPECT_EQ(s.text, "It appears that Glimmerdrome does not have file writing permissions. The software needs "
                               "permissions to read and write files from its own directory: "
-                                  + rootPath.string() + ",  please make sure that this folder has full permission for "
-                                                        "'ALL APPLICATION PACKAGES'!");
+                                  + rootPath.string()
+                                  + ",  please make sure that the user running Glimmerdrome can read and write in "
+                                    "this folder!");
         }
     }
     EXPECT_GE(countTitled(first, "SDL"), 1u) << "the window failure is reported";

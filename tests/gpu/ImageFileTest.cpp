@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include <stb_image.h>
 
 #include "gpu/ImageFile.h"
 #include "gpu/MessageCapture.h"
+#include "support/FileSizeLimit.h"
 
 namespace fs = std::filesystem;
 
@@ -117,4 +122,73 @@ TEST_F(ImageFileWriting, RefusalsAreReportedAndWriteNothing)
     fs::path missingDirectory = directory / "does-not-exist" / "out.jpg";
     EXPECT_FALSE(writeTextureFile(missingDirectory, width, height, 4, bytes.data(), bytes.size()));
     EXPECT_TRUE(capture.has(Error, "STBI Texture Writing", "Could not write JPG texture: " + missingDirectory.string()));
+}
+
+// A disk that fills up while an image is written: every format reports the
+// failure, an older file of that name stays byte for byte, and no new or
+// half-written file is left in the folder.
+TEST_F(ImageFileWriting, FailedWritesKeepTheOldFileAndReport)
+{
+    struct Case {
+        const char* name;
+        const char* failureText;
+    } cases[] = {
+        {"full.png", "Could not write PNG texture: "}, {"full.jpg", "Could not write JPG texture: "},
+        {"full.bmp", "Could not write BMP texture: "}, {"full.tga", "Could not write TGA texture: "},
+        {"full.hdr", "Could not write HDR texture: "},
+    };
+    // Large enough that no format fits under the cap; varied so that neither
+    // run-length nor deflate shrinks it much.
+    constexpr int side = 64;
+    std::vector<unsigned char> noise(side * side * 4);
+    std::vector<float> noiseFloats(noise.size());
+    uint32_t state = 12345u;
+    for (size_t i = 0; i < noise.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        noise[i] = static_cast<unsigned char>(state >> 24);
+        noiseFloats[i] = static_cast<float>(noise[i]) / 37.0f;
+    }
+    const fs::path folder = directory / "full-disk";
+    for (bool oldFileThere : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (oldFileThere ? " over an old file" : " as a new file"));
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            const fs::path file = folder / c.name;
+            const bool hdr = isHdrFile(c.name);
+            const void* pixels = hdr ? static_cast<const void*>(noiseFloats.data()) : noise.data();
+            const size_t pixelBytes = hdr ? noiseFloats.size() * sizeof(float) : noise.size();
+            std::string oldBytes;
+            if (oldFileThere) {
+                ASSERT_TRUE(writeTextureFile(file, width, height, 4, hdr ? static_cast<const void*>(floats.data())
+                                                                          : bytes.data(),
+                                             hdr ? floats.size() * sizeof(float) : bytes.size()));
+                std::ifstream in(file, std::ios::binary);
+                oldBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                ASSERT_FALSE(oldBytes.empty());
+            }
+
+            MessageCapture capture;
+            bool written = true;
+            {
+                FileSizeLimit fullDisk(64);
+                written = writeTextureFile(file, side, side, 4, pixels, pixelBytes);
+            }
+            EXPECT_FALSE(written);
+            EXPECT_TRUE(capture.has(Error, "STBI Texture Writing", c.failureText + file.string()))
+                << capture.storedTexts();
+
+            std::vector<std::string> left;
+            for (const auto& entry : fs::directory_iterator(folder))
+                left.push_back(entry.path().filename().string());
+            if (oldFileThere) {
+                EXPECT_EQ(left, std::vector<std::string>{c.name});
+                std::ifstream in(file, std::ios::binary);
+                const std::string nowBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                EXPECT_EQ(nowBytes, oldBytes);
+            } else {
+                EXPECT_EQ(left, std::vector<std::string>{});
+            }
+        }
+    }
 }

@@ -8,7 +8,7 @@
 #include "gpu/KeptPipelineFile.h"
 #include "gpu/PipelineCacheVK.h"
 #include "gpu/VulkanContext.h"
-#include "persistence/AtomicFile.h"
+#include "core/AtomicFile.h"
 
 #include <filesystem>
 #include <fstream>

@@ -475,6 +475,44 @@ TEST_F(GhostPreviewTest, GroupPreviewFallsBackOnTheFileReadersReport)
     }
 }
 
+// Names come from inside preset files: one that would lead out of the
+// presets folder is never looked up, even when a picture waits at the end of
+// that path, and gets the missing preview's report and fallback.
+TEST_F(GhostPreviewTest, PreviewNamesThatLeaveTheFolderCountAsMissing)
+{
+    const std::vector<std::string> names = {"../outside", "../../outside", "sub/inner", "/tmp/absolute"};
+    scratch.folder("presets/ghosts/sub");
+    scratch.folder("presets/ghostGroups/sub");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        clearMessages();
+        for (const std::filesystem::path& file : {ghostPreviewFile(name), ghostGroupPreviewFile(name)}) {
+            // Only pictures inside the scratch folder; an absolute name points
+            // outside it and is never written.
+            if (file.lexically_normal().string().rfind(scratch.path().string(), 0) == 0) {
+                std::filesystem::create_directories(file.parent_path());
+                writePicture(file, 12, 8);
+            }
+        }
+        auto ghost = std::make_shared<Ghost>(name);
+        auto group = std::make_shared<GhostGroup>(name);
+        ghostTemplates = {ghost};
+        ghostGroupTemplates = {group};
+
+        loadGhostPreviews(getGhostTextureMap());
+
+        EXPECT_EQ(messageTexts("Ghost Previews"),
+                  std::vector<std::string>{"Preview for Ghost " + name + " does not exist."});
+        EXPECT_EQ(getGhostTextureMap().textures.count(ghost->getId()), 0u);
+        const std::shared_ptr<TextureVK> preview = getGhostTextureMap().textures[group->getId()];
+        ASSERT_TRUE(preview);
+        EXPECT_TRUE(preview->isFailed());
+        EXPECT_TRUE(hasMessage(ErrorPopup, "TextureVK::TextureVK()",
+                               "File does not exist: " + ghostGroupPreviewFile(name).string()));
+        getGhostTextureMap().textures.erase(group->getId());
+    }
+}
+
 // Every preset of the built runtime tree has its preview, at the size the
 // preset panels write, so that a fresh start reports no missing preview.
 TEST_F(ImageSetTest, EveryShippedPresetHasItsPreview)

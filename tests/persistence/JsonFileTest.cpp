@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -31,8 +32,12 @@ protected:
 TEST_F(JsonFileTest, WriterNamesFilesByTheJsonRule)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"preset", "preset.json"}, {"preset.json", "preset.json"}, {"preset.json.json", "preset.json"},
-        {"x.jsonl", "x.json"},     {"my.JSON", "my.JSON.json"},
+        {"preset", "preset.json"},
+        {"preset.json", "preset.json"},
+        {"preset.json.json", "preset.json.json"},
+        {"x.jsonl", "x.jsonl.json"},
+        {"my.JSON", "my.JSON.json"},
+        {"myflare.json.bak", "myflare.json.bak.json"},
         {"Lens Ring", "Lens Ring.json"},
     };
     for (const auto& [name, file] : cases) {
@@ -247,6 +252,42 @@ TEST_F(JsonFileTest, MissingFilesAndFoldersAreReported)
     EXPECT_EQ(messages[0].level, Warning);
     EXPECT_EQ(messages[0].text, "File does not exist (or is a directory): " + (folder / "missing.json").string());
     EXPECT_EQ(messages[1].text, "File does not exist (or is a directory): " + (folder / "folder.json").string());
+}
+
+// A path that cannot be examined is not called missing: the reader reports
+// it with the system's reason and goes on as for a missing file.
+TEST_F(JsonFileTest, UnreadableFilesAreReportedWithTheirReason)
+{
+    std::filesystem::create_symlink(folder / "loop.json", folder / "loop.json");
+    std::filesystem::create_symlink(folder / "looped folder", folder / "looped folder");
+    const std::string loop = std::make_error_code(std::errc::too_many_symbolic_link_levels).message();
+    const std::string tooLong = std::make_error_code(std::errc::filename_too_long).message();
+    const std::string longName(300, 'n');
+    struct Case {
+        std::filesystem::path directory;
+        std::string name;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {folder, "loop.json", loop},
+        {folder / "looped folder", "preset.json", loop},
+        {folder / longName, "preset.json", tooLong},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path path = c.directory / c.name;
+        SCOPED_TRACE(path.string());
+        Json target = {{"kept", 1}};
+        EXPECT_FALSE(fileExists(c.directory, c.name));
+        EXPECT_FALSE(readJsonFile(c.directory, c.name, target));
+        EXPECT_EQ(target, (Json{{"kept", 1}}));
+        auto messages = takeMessages();
+        ASSERT_EQ(messages.size(), 2u) << describe(messages);
+        for (const auto& message : messages) {
+            EXPECT_EQ(message.level, Warning);
+            EXPECT_EQ(message.title, "JSON from File");
+            EXPECT_EQ(message.text, "Could not read " + path.string() + ": " + c.reason);
+        }
+    }
 }
 
 TEST_F(JsonFileTest, KindAndVersionChecks)

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <system_error>
+
 namespace {
 using nlohmann::json;
 
@@ -90,6 +92,23 @@ TEST_F(PreferencesTest, MissingFileKeepsTheDefaults)
     EXPECT_FALSE(loadPreferences());
 
     EXPECT_EQ(sentMessages(), (std::vector<ReportedMessage>{{Info, "Loading preferences", "No preferences file found."}}));
+    EXPECT_EQ(getAppState().lastFileOperation, FileSaveFailed);
+    EXPECT_EQ(preference<float>("Interface Scale")->value, 1.0f);
+}
+
+// A preferences file that cannot be examined is not called missing: it is
+// reported with the system's reason, and the defaults stay as for a missing one.
+TEST_F(PreferencesTest, UnreadableFileIsReportedAndKeepsTheDefaults)
+{
+    const std::filesystem::path file = configDirectory / "preferences.json";
+    std::filesystem::create_symlink(file, file);
+    getAppState().lastFileOperation = FileSaveFailed;
+
+    EXPECT_FALSE(loadPreferences());
+
+    const std::string reason = std::make_error_code(std::errc::too_many_symbolic_link_levels).message();
+    EXPECT_EQ(sentMessages(), (std::vector<ReportedMessage>{
+                                  {Warning, "Loading preferences", "Could not read " + file.string() + ": " + reason}}));
     EXPECT_EQ(getAppState().lastFileOperation, FileSaveFailed);
     EXPECT_EQ(preference<float>("Interface Scale")->value, 1.0f);
 }

@@ -5,12 +5,11 @@
 #include "persistence/ParameterJson.h"
 #include "persistence/ProjectFile.h"
 
+#include "support/FileSizeLimit.h"
+
 #include <nlohmann/json.hpp>
 
-#include <csignal>
 #include <regex>
-
-#include <sys/resource.h>
 
 namespace {
 using nlohmann::json;
@@ -58,30 +57,6 @@ void leaveHistory()
     undoStack.push_back(std::make_shared<ParameterChange>(blades, std::any(5), std::any(6), false, false));
     redoStack.push_back(std::make_shared<ParameterChange>(blades, std::any(6), std::any(5), false, false));
 }
-
-// Caps the size of the files this process may write, as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved{};
-    void (*previousHandler)(int) = SIG_DFL;
-};
 
 std::size_t filesIn(const std::filesystem::path& directory)
 {
@@ -195,7 +170,7 @@ TEST_F(ProjectFileTest, EveryParameterComesBackMemberForMember)
         EXPECT_EQ(parameterJson(parameters[i]), saved[i]) << getParameterName(parameters[i]);
     EXPECT_TRUE(undoStack.empty());
     EXPECT_TRUE(redoStack.empty());
-    EXPECT_EQ(state.projectName, "Round Trip");
+    EXPECT_EQ(state.projectName, "Round Trip.json");
     EXPECT_EQ(state.projectDirectory, projectsDirectory());
     EXPECT_TRUE(state.renderRequested);
     EXPECT_EQ(state.lastFileOperation, FileLoaded);
@@ -237,7 +212,7 @@ TEST_F(ProjectFileTest, GoldenProjectIsReadAndRewrittenByteForByte)
     EXPECT_TRUE(undoStack.empty());
     EXPECT_TRUE(redoStack.empty());
 
-    getAppState().projectName = "rewritten";
+    getAppState().projectName = "rewritten.json";
     saveProject();
     EXPECT_EQ(readWholeFile(projectsDirectory() / "rewritten.json"), readWholeFile(goldenProject));
 }
@@ -432,7 +407,7 @@ TEST_F(ProjectFileTest, SavingWithoutAProjectDirectoryWritesNothing)
 
 TEST_F(ProjectFileTest, FailedSaveKeepsThePreviousFile)
 {
-    getAppState().projectName = "Keep";
+    getAppState().projectName = "Keep.json";
     saveProject();
     const std::string previous = readWholeFile(projectsDirectory() / "Keep.json");
     ASSERT_GT(previous.size(), 8192u);
@@ -459,27 +434,28 @@ TEST_F(ProjectFileTest, FailedSaveKeepsThePreviousFile)
     EXPECT_EQ(filesIn(projectsDirectory()), 1u);
 }
 
+// The opened file is the project's file: its whole name becomes the project
+// name, and Save writes that file and no other, whatever its name.
 TEST_F(ProjectFileTest, LoadedFileNameBecomesTheProjectName)
 {
-    struct Case {
-        std::string fileName;
-        std::string projectName;
-        std::string savedAs;
-    };
-    const Case cases[] = {
-        {"my.flare.json", "my.flare", "my.flare.json"},
-        {"flare", "flare", "flare.json"},
-        {"Sunset.json", "Sunset", "Sunset.json"},
-    };
-    std::filesystem::path saved = root / "saved";
-    std::filesystem::create_directories(saved);
-    for (const Case& c : cases) {
-        std::filesystem::copy_file(goldenProject, projectsDirectory() / c.fileName);
-        ASSERT_TRUE(loadProject(projectsDirectory(), c.fileName)) << c.fileName;
-        EXPECT_EQ(getAppState().projectName, c.projectName);
-        getAppState().projectDirectory = saved;
+    const char* const fileNames[] = {"my.flare.json", "flare", "Sunset.json", "myflare.json.bak", "x.JSON"};
+    std::filesystem::copy_file(goldenProject, projectsDirectory() / "myflare.json");
+    const std::string beside = readWholeFile(projectsDirectory() / "myflare.json");
+    auto blades = projectParameterOf<int>("Aperture Blades");
+    int value = 3;
+    for (const char* fileName : fileNames) {
+        SCOPED_TRACE(fileName);
+        std::filesystem::copy_file(goldenProject, projectsDirectory() / fileName);
+        const std::size_t filesBefore = filesIn(projectsDirectory());
+        ASSERT_TRUE(loadProject(projectsDirectory(), fileName));
+        EXPECT_EQ(getAppState().projectName, fileName);
+        blades->setValueUnrecorded(++value);
+
         saveProject();
-        EXPECT_TRUE(std::filesystem::is_regular_file(saved / c.savedAs)) << c.savedAs;
+
+        EXPECT_EQ(filesIn(projectsDirectory()), filesBefore);
+        EXPECT_EQ(json::parse(readWholeFile(projectsDirectory() / fileName))["Aperture Blades"]["value"]["int"], value);
+        EXPECT_EQ(readWholeFile(projectsDirectory() / "myflare.json"), beside);
     }
 }
 } // namespace

@@ -177,6 +177,57 @@ TEST(FileDialogModelTest, SaveAsksBeforeReplacing)
     EXPECT_EQ(model.confirm(), FileDialogOutcome::AskOverwrite);
 }
 
+// With a default extension the file chosen, and asked about, is the one the
+// name will be written as: the extension is added unless the name already
+// ends with it (compared exactly). A folder's name still enters the folder.
+TEST(FileDialogModelTest, SaveWithADefaultExtensionNamesTheFileWritten)
+{
+    ScratchFolder scratch;
+    scratch.file("Sunset.json");
+    scratch.file("myflare.json");
+    scratch.file("myflare.json.bak");
+    scratch.folder("renders");
+    struct Case {
+        std::string typed;
+        std::string chosen;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"Sunset", "Sunset.json", true},
+        {"Sunset.json", "Sunset.json", true},
+        {"Dawn", "Dawn.json", false},
+        {"preset.json.json", "preset.json.json", false},
+        {"x.jsonl", "x.jsonl.json", false},
+        {"my.JSON", "my.JSON.json", false},
+        {"myflare.json.bak", "myflare.json.bak.json", false},
+        {"renders/Night", "renders/Night.json", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        FileDialogModel model(FileDialogMode::Save, scratch.path(), "Untitled.json",
+                              {{"Glimmerdrome Project", {"json"}}}, "json");
+        model.setFileName(c.typed);
+        ASSERT_EQ(model.confirm(), c.asks ? FileDialogOutcome::AskOverwrite : FileDialogOutcome::Accepted);
+        EXPECT_EQ(model.chosenPath(), scratch.path() / c.chosen);
+        EXPECT_EQ(model.fileName(), c.typed) << "the field keeps what was typed";
+        if (c.asks) {
+            EXPECT_EQ(model.answerOverwrite(false), FileDialogOutcome::Nothing);
+            EXPECT_TRUE(model.chosenPath().empty());
+        }
+    }
+
+    FileDialogModel model(FileDialogMode::Save, scratch.path(), "Untitled.json", {}, "json");
+    model.setFileName("renders");
+    EXPECT_EQ(model.confirm(), FileDialogOutcome::EnteredFolder);
+    EXPECT_EQ(model.directory(), scratch.path() / "renders");
+
+    // Open mode takes names exactly as they are.
+    FileDialogModel open(FileDialogMode::Open, scratch.path(), "", {}, "json");
+    open.setFileName("myflare.json.bak");
+    ASSERT_EQ(open.confirm(), FileDialogOutcome::Accepted);
+    EXPECT_EQ(open.chosenPath(), scratch.path() / "myflare.json.bak");
+}
+
 TEST(FileDialogModelTest, FolderNamesNavigate)
 {
     ScratchFolder scratch;

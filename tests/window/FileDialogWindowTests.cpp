@@ -25,6 +25,7 @@ struct PendingDialog {
     fs::path directory;
     std::string fileName;
     std::vector<FileFilter> filters;
+    std::string defaultExtension;
     bool answered = false;
     fs::path result;
     bool contextKept = false;
@@ -48,7 +49,8 @@ void frameWithDialog()
     ImGui::TextUnformatted("The dialog opens from inside this frame.");
     if (pendingDialog) {
         pendingDialog->answered = openFileDialog(pendingDialog->mode, pendingDialog->result, pendingDialog->directory,
-                                                 pendingDialog->fileName, pendingDialog->filters);
+                                                 pendingDialog->fileName, pendingDialog->filters,
+                                                 pendingDialog->defaultExtension);
         pendingDialog->contextKept = ImGui::GetCurrentContext() == context;
         if (moveAfterDialog) {
             // As a message box would: events pumped later in the same frame.
@@ -204,6 +206,26 @@ TEST_F(FileDialogWindowTest, SaveOverAnExistingFileAsksFirst)
     });
     ASSERT_TRUE(answer.answered);
     EXPECT_EQ(answer.result, project);
+}
+
+// A name typed without the extension the file will get: the question names
+// the file that would be replaced, not the name as typed.
+TEST_F(FileDialogWindowTest, SaveAsksAboutTheFileWithItsExtension)
+{
+    const fs::path sunset = scratch.file("Sunset.json", "{}");
+    PendingDialog request = dialog(FileDialogMode::Save, scratch.path(), "Untitled.json", projectFilter);
+    request.defaultExtension = "json";
+    PendingDialog answer = openWhileDriving(request, [&](XdotoolDriver& d) {
+        d.waitFor("the dialog", [](const DialogSnapshot& s) { return s.items.count("button:Save"); }) &&
+            d.key("ctrl+a") && d.type("Sunset") &&
+            d.waitFor("the typed name", [](const DialogSnapshot& s) { return s.fileName == "Sunset"; }) &&
+            d.key("Return") &&
+            d.waitFor("the question about Sunset.json",
+                      [&](const DialogSnapshot& s) { return s.askingOverwrite && s.chosen == sunset; }) &&
+            d.pause() && d.screenshot("dialog-save-as-replaces-sunset") && d.click("button:Yes");
+    });
+    ASSERT_TRUE(answer.answered);
+    EXPECT_EQ(answer.result, sunset);
 }
 
 TEST_F(FileDialogWindowTest, UnansweredDialogEndsAtTheTimeout)

@@ -37,6 +37,7 @@ struct DialogSnapshot {
     fs::path directory;
     std::string fileName;
     bool askingOverwrite = false;
+    fs::path chosen; // the file the dialog has taken, or asks about
     std::map<std::string, FileDialogView::ItemRect> items;
 };
 
@@ -54,6 +55,7 @@ public:
             snapshot.directory = view.model().directory();
             snapshot.fileName = view.model().fileName();
             snapshot.askingOverwrite = view.isAskingOverwrite();
+            snapshot.chosen = view.result();
             snapshot.items = view.itemRects();
             changed.notify_all();
         });

@@ -98,7 +98,7 @@ const scenes::Registration menus{{
                     sceneProjectFolder = std::filesystem::path(stage.out) / "menus-project";
                     std::filesystem::create_directories(sceneProjectFolder);
                     state.projectDirectory = sceneProjectFolder;
-                    state.projectName = "SceneFlare";
+                    state.projectName = "SceneFlare.json";
                     saveProjectFiles();
                 }
                 state.lastFileOperationTime = currentTimeTicks() - secondsToTicks(0.3);

@@ -1,4 +1,4 @@
-#include "persistence/AtomicFile.h"
+#include "core/AtomicFile.h"
 
 #include <cerrno>
 #include <cstring>
