@@ -621,21 +621,22 @@ TEST_F(InterfaceTest, StagePanelsDrawEveryWindowAndFrameOnTheStyledFrame)
         const ImU32 plainFrame = packed(testFrameBg);
         int plainFrames = 0;
         for (int frame = 0; frame < 3; ++frame) {
-            ui.frame([&] {
-                if (c.dragGhost && ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceExtern | ImGuiDragDropFlags_SourceNoPreviewTooltip)) {
+            ui.frameInWindow([&] {
+                if (c.dragGhost
+                    && ImGui::BeginDragDropSource(
+                        ImGuiDragDropFlags_SourceExtern | ImGuiDragDropFlags_SourceNoPreviewTooltip)) {
                     const GhostPayload payload{draggedId, GhostFromGroup};
                     ImGui::SetDragDropPayload(ghostPayloadType, &payload, sizeof(payload), ImGuiCond_Always);
                     ImGui::EndDragDropSource();
                 }
-                ImGui::SetNextWindowPos(ImVec2(0, 0));
-                ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-                ImGui::StyledBegin("Stage Panel", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings);
                 c.draw();
-                ImGui::End();
             });
         }
         listing << c.name << ":\n";
         for (const DrawnWindowBackground& drawn : windowBackgroundsDrawnLastFrame()) {
+            // The harness's own window, which the panels are drawn in.
+            if (drawn.name == InterfaceHarness::testWindowName)
+                continue;
             listing << "  " << drawn.name << ": " << windowBackgroundName(drawn.background) << "\n";
             seen[drawn.name] = drawn.background;
             EXPECT_TRUE(drawn.background != WindowBackground::Plain) << drawn.name << " keeps Dear ImGui's plain background";
