@@ -102,11 +102,11 @@ void drawFileDropOverlay()
 
     ImGui::SetNextWindowBgAlpha(0.5f * fade);
     centerNextWindow(1.0f, false);
-    ImGui::Begin("File Drop background", nullptr, overlayFlags | ImGuiWindowFlags_NoBringToFrontOnFocus);
+    ImGui::StyledBegin("File Drop background", nullptr, overlayFlags | ImGuiWindowFlags_NoBringToFrontOnFocus);
     ImGui::End();
     ImGui::SetNextWindowBgAlpha(0.15f * fade);
     centerNextWindow(fade, false);
-    ImGui::Begin("File Drop background 2", nullptr, overlayFlags | ImGuiWindowFlags_NoBringToFrontOnFocus);
+    ImGui::StyledBegin("File Drop background 2", nullptr, overlayFlags | ImGuiWindowFlags_NoBringToFrontOnFocus);
     ImGui::End();
 
     centerNextWindowWithAspect(0.75f * fade, aspectRatioToFloat(guiParameterManager->displayImageAspectRatio->value),
@@ -130,13 +130,13 @@ void drawFileDropTarget(OverridableTextures type, ImVec2 cellSize, bool bottomRo
     const std::string name = enumerationNames(OverridableTextures{})[type];
     const ImGuiStyle& style = ImGui::GetStyle();
     ImGui::SetNextWindowBgAlpha(0.0f);
-    ImGui::BeginChild(name.c_str(), cellSize, false, fixedChildFlags);
+    ImGui::StyledBeginChild(name.c_str(), cellSize, false, fixedChildFlags);
     const float width = ImGui::GetContentRegionAvail().x;
     const float height = width / aspectRatioToFloat(guiParameterManager->displayImageAspectRatio->value)
         + ImGui::GetFrameHeightWithSpacing() + 2.0f * style.ItemSpacing.y;
     if (!bottomRow)
         ImGui::SetCursorPosY(ImGui::GetCursorPosY() + cellSize.y - height);
-    ImGui::BeginChild(name.c_str(), ImVec2(width, height), true, fixedChildFlags);
+    ImGui::StyledBeginChild(name.c_str(), ImVec2(width, height), true, fixedChildFlags);
     bool apply = displayTexture(overridableTextureToStagePreview(type).get(), 0.0f, targetImageFlags);
     if (ImGui::BeginDragDropTarget()) {
         apply = ImGui::AcceptDragDropPayload("FILES") != nullptr || apply;

@@ -15,6 +15,7 @@
 #include "interface/InterfaceElements.h"
 #include "interface/ParameterWidget.h"
 #include "interface/StyledDrawing.h"
+#include "interface/StyledImGui.h"
 #include "interface/TextureView.h"
 #include "parameters/Ghost.h"
 #include "parameters/GhostGroup.h"
@@ -92,7 +93,7 @@ void drawGhostPresetList()
 
     ImGui::SeparatorText("Presets");
     const ImVec2 region = ImGui::GetContentRegionAvail();
-    ImGui::BeginChild("Ghost Presets Child",
+    ImGui::StyledBeginChild("Ghost Presets Child",
         ImVec2(region.x, std::max(region.y - ImGui::GetFrameHeightWithSpacing(), 10.0f)), true,
         ImGuiWindowFlags_NoScrollbar);
     const float f = std::floor((ImGui::GetContentRegionAvail().x - 2.0f * S.x) / 3.0f);
@@ -153,7 +154,7 @@ void drawGhostGroupPresetList()
     ImGui::SeparatorText("Group Presets");
     const float d = std::ceil((ImGui::GetContentRegionAvail().x - 6.0f * S.x) / 3.0f);
     const float r = displayAspect();
-    ImGui::BeginChild("Ghost Group Presets Child", ImVec2(0.0f, 0.0f), true, ImGuiWindowFlags_NoScrollbar);
+    ImGui::StyledBeginChild("Ghost Group Presets Child", ImVec2(0.0f, 0.0f), true, ImGuiWindowFlags_NoScrollbar);
     const std::vector<std::shared_ptr<GhostGroup>> templates = ghostGroupTemplates;
     for (int j = 0; j < static_cast<int>(templates.size()); ++j) {
         const GhostGroup& preset = *templates[static_cast<size_t>(j)];

@@ -287,7 +287,7 @@ void drawTourInfoContent(int placement)
         ImGui::SetCursorPos(origin);
         ImGui::SetCursorPosX(3.0f * sx + c);
     }
-    ImGui::BeginChild("ContentChild", ImVec2(availableWidth - c - 2.0f * sx, 0.0f), true);
+    ImGui::StyledBeginChild("ContentChild", ImVec2(availableWidth - c - 2.0f * sx, 0.0f), true);
     drawTourText();
     ImGui::EndChild();
     if (!leftColumn) {
@@ -305,7 +305,7 @@ void drawTourInfoContent(int placement)
 void drawTourArrow(float size, const std::shared_ptr<TextureVK>& icon, int cell)
 {
     const std::string name = "ArrowChild_" + std::to_string(cell);
-    ImGui::BeginChild(name.c_str(), ImVec2(size, size), true);
+    ImGui::StyledBeginChild(name.c_str(), ImVec2(size, size), true);
     if (icon) {
         const ImVec2 region = ImGui::GetContentRegionAvail();
         if (ImTextureID id = icon->getImGuiTextureId(); id && region.x > 0.0f && region.y > 0.0f)
@@ -371,7 +371,7 @@ void drawTourButtons()
         if (!first)
             ImGui::SameLine();
         first = false;
-        ImGui::BeginChild(button.child, ImVec2(side, side), true);
+        ImGui::StyledBeginChild(button.child, ImVec2(side, side), true);
         // While a change is pending the buttons wait for it.
         if (displayTexture(button.icon.get(), 0.0f, buttonViewFlags) && !tour.stepChangePending)
             scheduleTourStep(button.target);
@@ -388,7 +388,7 @@ bool beginAnimatedChild(const char* name, float height, int64_t start, float dur
     // width": keep a closed box closed.
     const float width = std::max(std::abs(progress) * available, 1.0f);
     ImGui::SetCursorPosX((available - width) * 0.5f + 2.0f * ImGui::GetStyle().ItemSpacing.x);
-    return ImGui::BeginChild(name, ImVec2(width, height), true, flags);
+    return ImGui::StyledBeginChild(name, ImVec2(width, height), true, flags);
 }
 
 std::string typewriterText(const std::string& text, int64_t start, float speed)

@@ -14,6 +14,7 @@
 #include "interface/InterfaceWindow.h"
 #include "interface/MinimalResources.h"
 #include "interface/StyledDrawing.h"
+#include "interface/StyledImGui.h"
 #include "parameters/ParameterManagers.h"
 
 #include <imgui.h>
@@ -139,7 +140,7 @@ void drawCountdownBox(float letterWidth, float letterHeight, const LetterWindowS
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::CalcTextSize("0").x, 10.0f));
     ImGui::SetNextWindowBgAlpha(0.0f);
-    ImGui::BeginChild("##LetterCountdown", size, false, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    ImGui::StyledBeginChild("##LetterCountdown", size, false, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
 
     ImGui::SetCursorPosX(0.5f * (ImGui::GetContentRegionAvail().x - ImGui::CalcTextSize(pauseHint).x));
     ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0, 0, 0, 0.2f));
@@ -283,7 +284,7 @@ void letterFrame()
 
     centerNextWindow(0.75f, false);
     ImGui::SetNextWindowBgAlpha(0.0f);
-    ImGui::Begin("Letter", nullptr, earlyScreenWindowFlags);
+    ImGui::StyledBegin("Letter", nullptr, earlyScreenWindowFlags);
 
     // The sheet: 4:3, as large as fits, centred.
     const ImVec2 available = ImGui::GetContentRegionAvail();
@@ -301,7 +302,7 @@ void letterFrame()
     const ImGuiWindowFlags fixed = ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
     ImGui::SetCursorPos(cursor);
     ImGui::SetNextWindowBgAlpha(0.0f);
-    ImGui::BeginChild("##LetterChild", sheet, true, fixed);
+    ImGui::StyledBeginChild("##LetterChild", sheet, true, fixed);
 
     const std::shared_ptr<TextureVK>& paper = getMinimalResources().letterPaperImage;
     if (ImTextureID id = paper ? paper->getImGuiTextureId() : nullptr)
@@ -310,7 +311,7 @@ void letterFrame()
     const float fontSize = ImGui::GetFontSize();
     ImGui::SetCursorPos(ImVec2(0.5f * (W - 0.85f * W), 50.0f));
     ImGui::SetNextWindowBgAlpha(0.0f);
-    ImGui::BeginChild("##HeaderChild", ImVec2(0.85f * W, fontSize), true);
+    ImGui::StyledBeginChild("##HeaderChild", ImVec2(0.85f * W, fontSize), true);
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 2.0f);
     drawWrapped(letterHeader, letterHeader + std::strlen(letterHeader));
     ImGui::EndChild();
@@ -321,15 +322,15 @@ void letterFrame()
     const ImVec2 middle(0.7f * W, 0.5f * H);
     ImGui::SetCursorPos(ImVec2(0.5f * (W - middle.x), 0.5f * (H - middle.y)));
     ImGui::SetNextWindowBgAlpha(0.0f);
-    ImGui::BeginChild("##MiddleChild", middle, true);
+    ImGui::StyledBeginChild("##MiddleChild", middle, true);
     ImGui::SetNextWindowBgAlpha(0.0f);
-    ImGui::BeginChild("##ContentChild", ImVec2(0.0f, 0.5f * middle.y), true);
+    ImGui::StyledBeginChild("##ContentChild", ImVec2(0.0f, 0.5f * middle.y), true);
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 2.0f);
     drawWrapped(app.letterText.data(), app.letterText.data() + visible);
     ImGui::EndChild();
     ImGui::Spacing();
     ImGui::SetNextWindowBgAlpha(0.0f);
-    ImGui::BeginChild("##ResponseChild", ImVec2(0.0f, 0.0f), true);
+    ImGui::StyledBeginChild("##ResponseChild", ImVec2(0.0f, 0.0f), true);
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 2.0f);
     ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0, 0, 0, 0.5f));
     const char* prompt = "Want to write a response?";

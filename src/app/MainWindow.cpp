@@ -114,7 +114,7 @@ void drawProgressBar()
 {
     const ImGuiStyle& style = ImGui::GetStyle();
     registerTourElement(GuiElementRenderingBar, ImGui::GetCursorScreenPos(), ImGui::GetContentRegionAvail());
-    ImGui::BeginChild("Progress Bar", ImGui::GetContentRegionAvail(), true, fixedChildFlags);
+    ImGui::StyledBeginChild("Progress Bar", ImGui::GetContentRegionAvail(), true, fixedChildFlags);
     moveCursor(0.0f, -style.ItemSpacing.y);
     moveCursor(0.0f, 0.5f * (ImGui::GetContentRegionAvail().y - ImGui::CalcTextSize("Render").y));
     if (getAppState().renderRequested) {
@@ -134,7 +134,7 @@ void drawDarkening()
 {
     ImGui::SetCursorPos(ImVec2(0.0f, 0.0f));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0.0f, 0.0f, 0.0f, 0.5f));
-    ImGui::BeginChild("DarkeningChild", ImVec2(0.0f, 0.0f), false, fixedChildFlags);
+    ImGui::StyledBeginChild("DarkeningChild", ImVec2(0.0f, 0.0f), false, fixedChildFlags);
     ImGui::PopStyleColor();
     ImGui::EndChild();
 }
@@ -203,7 +203,7 @@ void drawDynamicLayout()
     drawOverviewRow();
     ImGui::SameLine();
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0.0f, 0.0f, 0.0f, 0.0f));
-    ImGui::BeginChild("TestChild", ImVec2(0.0f, 0.0f), false, fixedChildFlags);
+    ImGui::StyledBeginChild("TestChild", ImVec2(0.0f, 0.0f), false, fixedChildFlags);
     ImGui::PopStyleColor();
     constexpr ImGuiTableFlags tableFlags = ImGuiTableFlags_Resizable | ImGuiTableFlags_BordersInnerH
         | ImGuiTableFlags_BordersOuterH | ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_BordersOuterV
@@ -238,7 +238,7 @@ void drawOverviewRow()
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 0.0f);
     registerTourElement(GuiElementPipelineOverview, ImGui::GetCursorScreenPos(),
         ImVec2(4.0f * style.ItemSpacing.x + layout.thumbnailWidth, availableHeight));
-    ImGui::BeginChild("Glimmerdrome Overview",
+    ImGui::StyledBeginChild("Glimmerdrome Overview",
         ImVec2(4.0f * style.ItemSpacing.x + layout.thumbnailWidth, availableHeight), true, fixedChildFlags);
     for (int stage = StageBackground; stage <= StageComposite; ++stage)
         drawThumbnail(stage, 0.0f, layout.labels, !layout.labels, ImVec2(layout.thumbnailWidth, labelHeight));
@@ -252,7 +252,7 @@ void drawOverviewColumn()
     const float available = ImGui::GetContentRegionAvail().x;
     const float width = (available - 7.0f * style.ItemSpacing.x - 2.0f * style.WindowPadding.x) / 8.0f;
     const float height = width / displayAspect();
-    ImGui::BeginChild("Glimmerdrome Overview", ImVec2(available, 2.0f * style.WindowPadding.y + height), true,
+    ImGui::StyledBeginChild("Glimmerdrome Overview", ImVec2(available, 2.0f * style.WindowPadding.y + height), true,
         fixedChildFlags);
     for (int stage = StageBackground; stage <= StageComposite; ++stage) {
         if (stage != StageBackground)
@@ -267,7 +267,7 @@ void drawSettingsPanel(float heightReduction, float extraWidth)
     const ImVec2 available = ImGui::GetContentRegionAvail();
     const ImVec2 size(available.x + extraWidth, available.y - heightReduction);
     registerTourElement(GuiElementStageSettings, ImGui::GetCursorScreenPos(), size);
-    ImGui::BeginChild("Settings", size, true, ImGuiWindowFlags_NoScrollbar);
+    ImGui::StyledBeginChild("Settings", size, true, ImGuiWindowFlags_NoScrollbar);
     ImGui::SetScrollX(0.0f);
     const int stage = guiParameterManager->selectedStage->value;
     if (isExecuted(stage)) {
@@ -284,7 +284,7 @@ void drawSettingsPanel(float heightReduction, float extraWidth)
         }
     } else {
         ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0.0f, 0.0f, 0.0f, 1.0f));
-        ImGui::BeginChild("Override", ImVec2(0.0f, 123.0f), true);
+        ImGui::StyledBeginChild("Override", ImVec2(0.0f, 123.0f), true);
         ImGui::TextUnformatted("This stage is currently not part of the pipeline.");
         ImGui::TextUnformatted("The Output Selection defines which stages are executed:");
         ImGui::Dummy(ImVec2(0.0f, 10.0f));
@@ -299,7 +299,7 @@ void drawPreviewPanel()
 {
     const PreviewLayout layout = previewLayout(ImGui::GetContentRegionAvail().x, ImGui::GetContentRegionAvail().y);
     registerTourElement(GuiElementOutputWindow, ImGui::GetCursorScreenPos(), ImVec2(layout.width, layout.height));
-    ImGui::BeginChild("Preview", ImVec2(0.0f, layout.height), true, ImGuiWindowFlags_NoScrollbar);
+    ImGui::StyledBeginChild("Preview", ImVec2(0.0f, layout.height), true, ImGuiWindowFlags_NoScrollbar);
     drawParameter(pipelineParameterManager->outputSelection, true, 0);
     displayTexture(outputSelectionToTexture(pipelineParameterManager->outputSelection->value).get(), 0.0f,
         previewFlags);
@@ -313,7 +313,7 @@ void drawFavoriteParameters(bool leaveRoomForProgressBar)
     if (leaveRoomForProgressBar)
         size.y -= ImGui::GetFrameHeight() + 2.0f * style.ItemSpacing.y;
     registerTourElement(GuiElementFavoriteParameters, ImGui::GetCursorScreenPos(), size);
-    ImGui::BeginChild("Favorite Parameters", size, true, ImGuiWindowFlags_NoScrollbar);
+    ImGui::StyledBeginChild("Favorite Parameters", size, true, ImGuiWindowFlags_NoScrollbar);
     const Color favorite = guiParameterManager->favoriteColor->value;
     ImGui::PushStyleColor(ImGuiCol_SeparatorHovered, toImVec4(favorite.lightShade()));
     ImGui::PushStyleColor(ImGuiCol_Separator, toImVec4(favorite.mediumShade()));

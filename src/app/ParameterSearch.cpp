@@ -124,7 +124,7 @@ void drawSearchPanel()
     ImGui::Spacing();
     ImVec2 size = ImGui::GetContentRegionAvail();
     size.y -= ImGui::GetFrameHeightWithSpacing();
-    ImGui::BeginChild("Search Parameters Child", size, true, ImGuiWindowFlags_NoScrollbar);
+    ImGui::StyledBeginChild("Search Parameters Child", size, true, ImGuiWindowFlags_NoScrollbar);
     if (!term.empty()) {
         ImGui::SeparatorText("Project Parameters");
         searchParameters(pipelineParameterManager, term);

@@ -40,7 +40,7 @@ void drawDragPreview(const Ghost& dragged, float w, float t)
     ImGui::SetNextWindowSize(ImVec2(w, t));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove
         | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoInputs;
-    if (ImGui::Begin("GhostDragDrop", nullptr, flags)) {
+    if (ImGui::StyledBegin("GhostDragDrop", nullptr, flags)) {
         // A window made in an earlier drag would stay behind the panel the
         // drag started in.
         ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
@@ -134,7 +134,7 @@ void drawGhostsOverview()
     ImGui::PushStyleColor(ImGuiCol_ChildBg, style.Colors[ImGuiCol_Button]);
     if (state.developerOptions && ImGui::StyledButton("Add Unmodified Ghost"))
         appendGhostAndSelect(std::make_shared<Ghost>("Untitled Ghost"));
-    ImGui::BeginChild("Ghosts Overview Selection", childSize, true, ImGuiWindowFlags_NoScrollbar);
+    ImGui::StyledBeginChild("Ghosts Overview Selection", childSize, true, ImGuiWindowFlags_NoScrollbar);
 
     const int c = guiParameterManager->ghostSelectionColumns->value;
     const float A = ImGui::GetContentRegionAvail().x;

@@ -6,6 +6,7 @@
 #include "interface/InterfaceElements.h"
 #include "interface/ParameterWidget.h"
 #include "interface/StyledDrawing.h"
+#include "interface/StyledImGui.h"
 #include "parameters/Ghost.h"
 #include "parameters/GhostGroup.h"
 #include "parameters/ParameterManagers.h"
@@ -101,7 +102,7 @@ void drawTabStrip(const Ghost& ghost, const std::vector<GhostSettingsTab>& tabs)
     const ImGuiStyle& style = ImGui::GetStyle();
     const float h = ImGui::GetFrameHeight();
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0.0f, 0.0f, 0.0f, 1.0f));
-    ImGui::BeginChild("GhostSettingsTabs", ImVec2(ImGui::GetContentRegionAvail().x, h + 2.0f * style.WindowPadding.y),
+    ImGui::StyledBeginChild("GhostSettingsTabs", ImVec2(ImGui::GetContentRegionAvail().x, h + 2.0f * style.WindowPadding.y),
         true, 0);
     ImGui::PopStyleColor();
     const float k = static_cast<float>(tabs.size());

@@ -13,6 +13,7 @@
 #include "interface/SelectedGhostSettings.h"
 #include "interface/StyledDrawing.h"
 #include "interface/TextureBoxes.h"
+#include "interface/StyledImGui.h"
 #include "interface/TextureView.h"
 #include "parameters/GhostGroup.h"
 #include "parameters/ParameterManagers.h"
@@ -51,13 +52,13 @@ void drawTonemappingLayout(const std::shared_ptr<ParameterManager>& group)
 
     ImGui::SetCursorPos(ImVec2(start.x + third + style.ItemSpacing.x, start.y));
     const float frame = ImGui::GetFrameHeight();
-    ImGui::BeginChild("AcesPlot", ImVec2(0.0f, 5.0f * frame + 4.0f * style.ItemSpacing.y), false);
+    ImGui::StyledBeginChild("AcesPlot", ImVec2(0.0f, 5.0f * frame + 4.0f * style.ItemSpacing.y), false);
     const auto& tonemapping = pipelineParameterManager->composite->tonemapping;
     const std::vector<float> curve = tonemappingCurve(tonemapping->acesA->value, tonemapping->acesB->value,
         tonemapping->acesC->value, tonemapping->acesD->value, tonemapping->acesE->value,
         guiParameterManager->tonemappingMaximum->value);
     ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x);
-    ImGui::PlotLines("", curve.data(), static_cast<int>(curve.size()), 0, nullptr, 0.0f, 1.0f,
+    ImGui::StyledPlotLines("", curve.data(), static_cast<int>(curve.size()), 0, nullptr, 0.0f, 1.0f,
         ImVec2(ImGui::GetContentRegionAvail().x, 4.0f * frame + 3.0f * style.ItemSpacing.y));
     ImGui::PopItemWidth();
     ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x);
@@ -250,7 +251,7 @@ void drawGenerateGhostsBox()
     const ImGuiStyle& style = ImGui::GetStyle();
     ImGui::PushStyleColor(ImGuiCol_ChildBg, on ? ImVec4(0.0f, 0.3f, 0.0f, 1.0f) : ImVec4(0.0f, 0.0f, 0.0f, 1.0f));
     const float height = std::ceil(ImGui::GetFrameHeight() + 4.0f * style.ItemSpacing.y);
-    ImGui::BeginChild("Generate Ghosts Box", ImVec2(0.0f, static_cast<float>(static_cast<int>(height))), true);
+    ImGui::StyledBeginChild("Generate Ghosts Box", ImVec2(0.0f, static_cast<float>(static_cast<int>(height))), true);
     const float available = ImGui::GetContentRegionAvail().x;
     drawParameter(ghosts->generateGhosts, true, 0);
     if (ghosts->generateGhosts->value) {

@@ -30,6 +30,7 @@
 #include <imgui.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -530,6 +531,15 @@ TEST_F(ImageSetTest, EveryShippedPresetHasItsPreview)
             ASSERT_EQ(image.status, ImageDecodeStatus::Decoded);
             // About a million bytes of RGBA.
             EXPECT_NEAR(static_cast<double>(image.width) * image.height * 4.0, 1.0e6, 0.01e6);
+            // Bright enough to be seen in the browser: its brightest colour
+            // value at half of white or more.
+            const auto* values = static_cast<const uint8_t*>(image.pixels.get());
+            int brightest = 0;
+            for (size_t i = 0; i < image.valueCount(); ++i) {
+                if (i % 4 != 3)
+                    brightest = std::max(brightest, static_cast<int>(values[i]));
+            }
+            EXPECT_GE(brightest, 128) << "of 255";
         }
     }
     EXPECT_GT(found, 0);

@@ -7,11 +7,21 @@
 #include "interface/StyledDrawing.h"
 #include "interface/StyledFrame.h"
 #include "interface/StyledImGui.h"
+#include "interface/GhostPayload.h"
+#include "interface/StagePanels.h"
+#include "parameters/Ghost.h"
+#include "parameters/GhostGroup.h"
+#include "parameters/ParameterManagers.h"
+#include "pipeline/ScopedParameter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
 #include <vector>
 
 using namespace uitest;
@@ -567,4 +577,86 @@ TEST_F(InterfaceTest, StyledWindowsTooltipsAndPopupsTakeTheBorderColour)
         EXPECT_FALSE(shapesOfColour(*window->DrawList, border).empty());
         ui.click(ImVec2(900, 650), draw);
     }
+}
+
+// Every window and child a stage panel draws, the ghosts' box, tile grid, tab
+// strip and drag preview and the tone curve's child included, stands on the
+// styled frame, and no frame of the panels keeps Dear ImGui's plain fill. The
+// list of windows is printed with what lies under each.
+TEST_F(InterfaceTest, StagePanelsDrawEveryWindowAndFrameOnTheStyledFrame)
+{
+    PipelineParameterManager& project = *pipelineParameterManager;
+    GhostGroup group = project.ghosts->general->ghostsList->value;
+    group.clearGhosts();
+    for (const char* name : {"First", "Second", "Third"})
+        group.addGhost(std::make_shared<Ghost>(name));
+    ScopedParameter<GhostGroup> list(project.ghosts->general->ghostsList, group);
+    ScopedParameter<int> selected(project.ghosts->general->currentlySelectedGhost, 1);
+    const int64_t draggedId = group.ghosts[0]->getId();
+
+    struct Case {
+        const char* name;
+        bool generateGhosts;
+        bool dragGhost;
+        std::function<void()> draw;
+    };
+    const Case cases[] = {
+        {"background", false, false, [] { drawBackgroundSettings(); }},
+        {"camera", false, false, [] { drawCameraSettings(); }},
+        {"flare generation", false, false, [] { drawFlareGenerationSettings(); }},
+        {"flaremap", false, false, [] { drawFlaremapSettings(); }},
+        {"glow", false, false, [] { drawGlowSettings(); }},
+        {"lens dirt", false, false, [] { drawLensDirtSettings(); }},
+        {"ghosts off", false, false, [] { drawGhostsSettings(); }},
+        {"ghosts on", true, false, [] { drawGhostsSettings(); }},
+        {"ghost dragged", true, true, [] { drawGhostsSettings(); }},
+        {"composite", false, false, [] { drawCompositeSettings(); }},
+    };
+    std::map<std::string, WindowBackground> seen;
+    std::ostringstream listing;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        applyTestStyle();
+        ScopedParameter<bool> generate(project.ghosts->generateGhosts, c.generateGhosts);
+        const ImU32 plainFrame = packed(testFrameBg);
+        int plainFrames = 0;
+        for (int frame = 0; frame < 3; ++frame) {
+            ui.frameInWindow([&] {
+                if (c.dragGhost
+                    && ImGui::BeginDragDropSource(
+                        ImGuiDragDropFlags_SourceExtern | ImGuiDragDropFlags_SourceNoPreviewTooltip)) {
+                    const GhostPayload payload{draggedId, GhostFromGroup};
+                    ImGui::SetDragDropPayload(ghostPayloadType, &payload, sizeof(payload), ImGuiCond_Always);
+                    ImGui::EndDragDropSource();
+                }
+                c.draw();
+            });
+        }
+        listing << c.name << ":\n";
+        for (const DrawnWindowBackground& drawn : windowBackgroundsDrawnLastFrame()) {
+            // The harness's own window, which the panels are drawn in.
+            if (drawn.name == InterfaceHarness::testWindowName)
+                continue;
+            listing << "  " << drawn.name << ": " << windowBackgroundName(drawn.background) << "\n";
+            seen[drawn.name] = drawn.background;
+            EXPECT_TRUE(drawn.background != WindowBackground::Plain) << drawn.name << " keeps Dear ImGui's plain background";
+            const ImGuiWindow* window = ImGui::FindWindowByName(drawn.name.c_str());
+            plainFrames += static_cast<int>(shapesOfColour(*window->DrawList, plainFrame).size());
+        }
+        EXPECT_EQ(plainFrames, 0) << "frames in Dear ImGui's plain frame colour";
+        ImGui::ClearDragDrop();
+    }
+    std::cout << listing.str();
+    // The windows this check is about were drawn, and each on its frame.
+    auto backgroundOf = [&](const std::string& part) {
+        for (const auto& [name, background] : seen) {
+            if (name.find(part) != std::string::npos)
+                return std::string(windowBackgroundName(background));
+        }
+        return std::string("<not drawn>");
+    };
+    const std::string styled = windowBackgroundName(WindowBackground::Styled);
+    for (const char* part : {"/Generate Ghosts Box_", "/Ghosts Overview Selection_", "/GhostSettingsTabs_", "GhostDragDrop",
+             "/AcesPlot_"})
+        EXPECT_EQ(backgroundOf(part), styled) << part;
 }

@@ -37,8 +37,10 @@ namespace {
 // A child window of the test window whose name holds part.
 ImGuiWindow* childWindow(const std::string& part)
 {
+    // Drawn in the last frame: other tests leave children of the same name.
     for (ImGuiWindow* window : GImGui->Windows) {
-        if ((window->Flags & ImGuiWindowFlags_ChildWindow) && std::string(window->Name).find(part) != std::string::npos)
+        if (window->Active && (window->Flags & ImGuiWindowFlags_ChildWindow)
+            && std::string(window->Name).find(part) != std::string::npos)
             return window;
     }
     return nullptr;

@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cfloat>
 #include <cstring>
 #include <map>
@@ -311,6 +312,72 @@ std::vector<DrawnShape> shapesOfColour(const ImDrawList& list, ImU32 colour)
             result.push_back(std::move(shape));
     }
     return result;
+}
+
+const char* windowBackgroundName(WindowBackground background)
+{
+    switch (background) {
+    case WindowBackground::Styled: return "styled frame";
+    case WindowBackground::Plain: return "PLAIN background";
+    case WindowBackground::Translucent: return "translucent";
+    case WindowBackground::None: return "nothing";
+    }
+    return "?";
+}
+
+WindowBackground windowBackground(const ImGuiWindow& window)
+{
+    const float tolerance = 0.51f;
+    auto covers = [&](const ImRect& bounds, ImVec2 min, ImVec2 max) {
+        return std::abs(bounds.Min.x - min.x) <= tolerance && std::abs(bounds.Min.y - min.y) <= tolerance
+            && std::abs(bounds.Max.x - max.x) <= tolerance && std::abs(bounds.Max.y - max.y) <= tolerance;
+    };
+    const ImVec2 min = window.Pos;
+    const ImVec2 max(window.Pos.x + window.Size.x, window.Pos.y + window.Size.y);
+    const float half = static_cast<float>(static_cast<int>(window.Size.y) / 2);
+    bool upper = false;
+    bool lower = false;
+    bool translucent = false;
+    bool plain = false;
+    // Dear ImGui may draw a child's own background into its parent's list;
+    // the styled frame always lies in the child's.
+    std::vector<const ImDrawList*> lists = {window.DrawList};
+    if ((window.Flags & ImGuiWindowFlags_ChildWindow) && window.ParentWindow)
+        lists.push_back(window.ParentWindow->DrawList);
+    for (const ImDrawList* list : lists) {
+        const bool own = list == window.DrawList;
+        for (const DrawnShape& shape : drawnShapes(*list)) {
+            if (shape.texture != ImGui::GetIO().Fonts->TexID && shape.texture != nullptr)
+                continue;
+            const ImU32 alpha = shape.colour() >> IM_COL32_A_SHIFT;
+            if (own && covers(shape.bounds, min, ImVec2(max.x, max.y - half)))
+                upper = true;
+            else if (own && covers(shape.bounds, ImVec2(min.x, min.y + half), max))
+                lower = lower || upper;
+            if (covers(shape.bounds, min, max))
+                (alpha == 255 ? plain : translucent) = true;
+            else if (alpha == 255 && covers(shape.bounds, ImVec2(min.x, min.y + window.TitleBarHeight()), max))
+                plain = true;
+        }
+    }
+    if (upper && lower)
+        return WindowBackground::Styled;
+    if (plain)
+        return WindowBackground::Plain;
+    return translucent ? WindowBackground::Translucent : WindowBackground::None;
+}
+
+std::vector<DrawnWindowBackground> windowBackgroundsDrawnLastFrame()
+{
+    std::vector<DrawnWindowBackground> drawn;
+    const ImGuiContext& g = *GImGui;
+    for (ImGuiWindow* window : g.Windows) {
+        if (!window->Active || window->Hidden || window->IsFallbackWindow || window->Size.x <= 0.0f
+            || window->Size.y <= 0.0f)
+            continue;
+        drawn.push_back({window->Name, windowBackground(*window)});
+    }
+    return drawn;
 }
 
 } // namespace uitest

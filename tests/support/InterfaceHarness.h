@@ -172,4 +172,21 @@ ImRect drawnTextBounds(const ImDrawList& list, const std::string& text);
 // The shapes whose colour() is colour.
 std::vector<DrawnShape> shapesOfColour(const ImDrawList& list, ImU32 colour);
 
+// What lies under a window drawn in the last frame, read from its draw list:
+// the styled frame (its two halves over the whole window rectangle, title bar
+// included), Dear ImGui's own opaque background (one rectangle from below
+// the title bar), a translucent flat rectangle over the whole window (the
+// styled frame of a translucent fill and Dear ImGui's own look alike), or
+// nothing (a transparent fill, or no background).
+enum class WindowBackground { Styled, Plain, Translucent, None };
+const char* windowBackgroundName(WindowBackground background);
+WindowBackground windowBackground(const ImGuiWindow& window);
+// Every window and child drawn in the last frame (tooltips, popups and the
+// harness's own test window included) with what lies under it.
+struct DrawnWindowBackground {
+    std::string name;
+    WindowBackground background = WindowBackground::None;
+};
+std::vector<DrawnWindowBackground> windowBackgroundsDrawnLastFrame();
+
 } // namespace uitest

@@ -14,9 +14,9 @@
 //
 // --preset-previews writes the preview of every ghost and ghost-group preset
 // of the tree beside it, as the preset panels write them: the ghost's own
-// texture and the group's Composite output, as JPEG files of about 250,000
-// pixels. The pipeline renders at that size (ghosts at full precision), so
-// nothing larger is rendered than is written.
+// texture and the group's Composite output of the default project, as JPEG
+// files of about 250,000 pixels. The ghosts are lit by a brighter light than
+// the project's own (see presetLightMultiplier).
 
 #include "core/AppState.h"
 #include "core/Enumerations.h"
@@ -158,18 +158,19 @@ std::string fileNameOf(int output, const std::string& name)
     return file + ".png";
 }
 
-// Renders once at the project's aspect ratio and the preview's size.
-void renderPreviewFrame(const LinkedPair<int>& project)
+// The light of the ghost previews: 1.5 to the 8th, about 26 times the
+// default project's, puts the brightest pixel of the faintest shipped ghost
+// above half of white.
+constexpr float presetLightMultiplier = 1.5f;
+constexpr int presetLightExponent = 8;
+
+// Renders once at the project's own size and precision, as the program does
+// before a preview is saved.
+void renderPreviewFrame()
 {
-    PipelineParameterManager& parameters = *pipelineParameterManager;
-    const float scale = presetPreviewScale(static_cast<uint32_t>(project.first), static_cast<uint32_t>(project.second));
-    parameters.projectResolution->value = {std::max(1, static_cast<int>(std::lround(project.first * scale))),
-                                           std::max(1, static_cast<int>(std::lround(project.second * scale))),
-                                           project.connected};
     getAppState().renderRequested = true;
     runPipeline();
-    std::cout << "rendered at " << parameters.projectResolution->value.first << " x "
-              << parameters.projectResolution->value.second << " in " << getAppState().frameDurations.back() << " ms\n";
+    std::cout << "rendered in " << getAppState().frameDurations.back() << " ms\n";
 }
 
 bool writePreview(const std::shared_ptr<TextureVK>& texture, const std::filesystem::path& file)
@@ -184,33 +185,38 @@ int writePresetPreviews()
 {
     PipelineParameterManager& parameters = *pipelineParameterManager;
     auto& general = *parameters.ghosts->general;
-    const LinkedPair<int> project = parameters.projectResolution->value;
-    const PrecisionType precision = general.ghostsPrecision->value;
+    auto& flaremap = *parameters.flaremap;
     int failures = 0;
 
     // Every ghost template in one run, as "Render all presets once" does,
-    // with no group ghosts beside them. At the full precision of a
-    // preview-sized project a ghost comes out at the preview's size, so no
-    // ghost texture is scaled up to be written.
-    general.ghostsPrecision->value = Full;
+    // with no group ghosts beside them. A ghost alone is lit only by the
+    // flaremap's light, which at the project's default is too faint to show
+    // most ghosts on their own: the light is raised for them.
+    const float multiplier = flaremap.flaremapMultiplier->value;
+    const int exponent = flaremap.flaremapMultiplierExponent->value;
+    flaremap.flaremapMultiplier->value = presetLightMultiplier;
+    flaremap.flaremapMultiplierExponent->value = presetLightExponent;
+    const GhostGroup group = general.ghostsList->value;
     general.ghostsList->value = GhostGroup();
     parameters.outputSelection->value = OutputGhosts;
     getAppState().renderGhostPresetsOnce = true;
-    renderPreviewFrame(project);
+    renderPreviewFrame();
     for (const std::shared_ptr<Ghost>& ghost : ghostTemplates)
         failures += writePreview(getGhostTextureMap().getGhostTexture(ghost->getId()), ghostPreviewFile(ghost->getName()))
                         ? 0
                         : 1;
 
     // A group's preview is the Composite output of the project with the
-    // group as its ghosts.
-    general.ghostsPrecision->value = precision;
+    // group as its ghosts, in the project's own light.
+    flaremap.flaremapMultiplier->value = multiplier;
+    flaremap.flaremapMultiplierExponent->value = exponent;
     parameters.outputSelection->value = OutputComposite;
-    for (const std::shared_ptr<GhostGroup>& group : ghostGroupTemplates) {
-        general.ghostsList->value = *group;
-        renderPreviewFrame(project);
-        failures += writePreview(outputSelectionToTexture(OutputComposite), ghostGroupPreviewFile(group->getName())) ? 0 : 1;
+    for (const std::shared_ptr<GhostGroup>& preset : ghostGroupTemplates) {
+        general.ghostsList->value = *preset;
+        renderPreviewFrame();
+        failures += writePreview(outputSelectionToTexture(OutputComposite), ghostGroupPreviewFile(preset->getName())) ? 0 : 1;
     }
+    general.ghostsList->value = group;
     return failures == 0 ? 0 : 1;
 }
 
