@@ -1,6 +1,7 @@
 #include "app/Feedback.h"
 
 #include "core/AppState.h"
+#include "core/HelperThreads.h"
 #include "core/Messages.h"
 #include "core/Version.h"
 #include "interface/ImGuiLayer.h"
@@ -170,13 +171,19 @@ void startSendingThread(void (*body)(std::string), std::string text)
 void feedbackWorker(std::string text)
 {
     AppState& app = getAppState();
-    app.showFeedbackResult = true;
-    app.feedbackSent = true;
+    const bool started = writeFromHelperThread([&] {
+        app.showFeedbackResult = true;
+        app.feedbackSent = true;
+    });
+    if (!started)
+        return;
     std::string result;
     const bool sent = sendFeedback(std::move(text), result);
-    app.feedbackResult.set(result);
-    if (!sent)
-        app.feedbackSent = false;
+    writeFromHelperThread([&] {
+        app.feedbackResult.set(result);
+        if (!sent)
+            app.feedbackSent = false;
+    });
 }
 
 void drawFeedbackPanel()

@@ -6,6 +6,7 @@
 #include "app/ScreenLoop.h"
 #include "core/AppState.h"
 #include "core/Hash.h"
+#include "core/HelperThreads.h"
 #include "core/Messages.h"
 #include "core/Paths.h"
 #include "core/Time.h"
@@ -382,8 +383,11 @@ void letterFrame()
 void sendLetterResponse(std::string text)
 {
     std::string result;
-    if (sendFeedback(std::move(text), result))
-        sendMessage(Info, "Letter Response", "Your letter response has been sent successfully!");
-    else
-        sendMessage(Warning, "Letter Response", "Your letter response could not be sent (" + result + ").");
+    const bool sent = sendFeedback(std::move(text), result);
+    writeFromHelperThread([&] {
+        if (sent)
+            sendMessage(Info, "Letter Response", "Your letter response has been sent successfully!");
+        else
+            sendMessage(Warning, "Letter Response", "Your letter response could not be sent (" + result + ").");
+    });
 }

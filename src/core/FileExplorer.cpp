@@ -1,5 +1,6 @@
 #include "core/FileExplorer.h"
 
+#include "core/HelperThreads.h"
 #include "core/Messages.h"
 
 #include <cerrno>
@@ -55,8 +56,9 @@ void openFileExplorer(const std::filesystem::path& folder)
                 return;
         }
         if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
-            reportFailure(WEXITSTATUS(status), std::string(opener) + " could not open the folder");
+            writeFromHelperThread(
+                [&] { reportFailure(WEXITSTATUS(status), std::string(opener) + " could not open the folder"); });
         else if (WIFSIGNALED(status))
-            reportFailure(WTERMSIG(status), std::string(opener) + " ended by signal");
+            writeFromHelperThread([&] { reportFailure(WTERMSIG(status), std::string(opener) + " ended by signal"); });
     }).detach();
 }

@@ -5,6 +5,7 @@
 
 #include "core/Messages.h"
 #include "gpu/DeviceMemoryVK.h"
+#include "gpu/GraphicsEnd.h"
 #include "gpu/ToolsVK.h"
 #include "gpu/VulkanContext.h"
 
@@ -80,7 +81,7 @@ BufferVK::BufferVK(VkBufferUsageFlags usage, VkMemoryPropertyFlags memoryPropert
 
 BufferVK::~BufferVK()
 {
-    if (buffer != VK_NULL_HANDLE)
+    if (buffer != VK_NULL_HANDLE && !graphicsEnded())
         vkDestroyBuffer(getDevice(), buffer, nullptr);
     freeDeviceMemory(memory);
 }

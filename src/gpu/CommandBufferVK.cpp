@@ -1,6 +1,7 @@
 #include "gpu/CommandBufferVK.h"
 
 #include "core/Messages.h"
+#include "gpu/GraphicsEnd.h"
 #include "gpu/VulkanContext.h"
 
 namespace {
@@ -45,7 +46,7 @@ CommandBufferVK::CommandBufferVK(VkCommandPool pool) : pool(pool)
 
 CommandBufferVK::~CommandBufferVK()
 {
-    if (commandBuffer != VK_NULL_HANDLE)
+    if (commandBuffer != VK_NULL_HANDLE && !graphicsEnded())
         vkFreeCommandBuffers(getDevice(), pool, 1, &commandBuffer);
 }
 

@@ -1,6 +1,7 @@
 #include "gpu/CompiledPipelineVK.h"
 
 #include "core/Messages.h"
+#include "gpu/GraphicsEnd.h"
 #include "gpu/VulkanContext.h"
 
 #include <unordered_map>
@@ -61,6 +62,8 @@ CompiledPipelineVK::CompiledPipelineVK(const std::vector<VkDescriptorSetLayoutBi
 
 CompiledPipelineVK::~CompiledPipelineVK()
 {
+    if (graphicsEnded())
+        return;
     if (pipeline != VK_NULL_HANDLE)
         vkDestroyPipeline(getDevice(), pipeline, nullptr);
     if (layout != VK_NULL_HANDLE)

@@ -2,6 +2,7 @@
 
 #include "core/Messages.h"
 #include "gpu/BufferVK.h"
+#include "gpu/GraphicsEnd.h"
 #include "gpu/OperationInstructions.h"
 #include "gpu/ShaderStorageBufferVK.h"
 #include "gpu/TextureVK.h"
@@ -196,13 +197,14 @@ DescriptorSetVK::DescriptorSetVK(const TextureOperationInstructions& instruction
 
 DescriptorSetVK::~DescriptorSetVK()
 {
-    if (descriptorSet != VK_NULL_HANDLE) {
+    const bool release = !graphicsEnded();
+    if (descriptorSet != VK_NULL_HANDLE && release) {
         VkResult result = vkFreeDescriptorSets(getDevice(), getDescriptorPool(), 1, &descriptorSet);
         if (result != VK_SUCCESS)
             sendMessage(Error, "~DescriptorSetVK()", "Could not free descriptor set. Error code: " +
                                                          vulkanResultName(result));
     }
-    if (layout != VK_NULL_HANDLE)
+    if (layout != VK_NULL_HANDLE && release)
         vkDestroyDescriptorSetLayout(getDevice(), layout, nullptr);
     sendMessage(Debug, "~DescriptorSetVK()", "Descriptor set destroyed.");
     auto& names = getHandleNameMap();

@@ -1,5 +1,6 @@
 #include "gpu/DeviceMemoryVK.h"
 
+#include "gpu/GraphicsEnd.h"
 #include "gpu/VulkanContext.h"
 
 #include <sys/mman.h>
@@ -76,7 +77,7 @@ VkResult allocateDeviceMemory(const VkMemoryAllocateInfo& info, VkDeviceMemory* 
 
 void freeDeviceMemory(VkDeviceMemory memory)
 {
-    if (memory == VK_NULL_HANDLE)
+    if (memory == VK_NULL_HANDLE || graphicsEnded())
         return;
     vkFreeMemory(getDevice(), memory, nullptr);
     Ledger& l = ledger();

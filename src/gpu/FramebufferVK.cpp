@@ -1,6 +1,7 @@
 #include "gpu/FramebufferVK.h"
 
 #include "core/Messages.h"
+#include "gpu/GraphicsEnd.h"
 #include "gpu/OperationInstructions.h"
 #include "gpu/PipelineVK.h"
 #include "gpu/TextureVK.h"
@@ -35,7 +36,7 @@ FramebufferVK::FramebufferVK(const TextureOperationInstructions& instructions)
 
 FramebufferVK::~FramebufferVK()
 {
-    if (framebuffer != VK_NULL_HANDLE)
+    if (framebuffer != VK_NULL_HANDLE && !graphicsEnded())
         vkDestroyFramebuffer(getDevice(), framebuffer, nullptr);
     sendMessage(Debug, "~FramebufferVK()", "Framebuffer destroyed!");
 }

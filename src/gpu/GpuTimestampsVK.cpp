@@ -1,6 +1,7 @@
 #include "gpu/GpuTimestampsVK.h"
 
 #include "core/Messages.h"
+#include "gpu/GraphicsEnd.h"
 #include "gpu/VulkanContext.h"
 
 #include <string>
@@ -33,6 +34,8 @@ GpuTimestampsVK::GpuTimestampsVK(uint32_t capacity) : capacity(capacity)
 
 GpuTimestampsVK::~GpuTimestampsVK()
 {
+    if (graphicsEnded())
+        return;
     reset();
     if (pool != VK_NULL_HANDLE)
         vkDestroyQueryPool(getDevice(), pool, nullptr);

@@ -70,11 +70,13 @@ void MeshSet::startReading()
     }
 }
 
-MeshSet::~MeshSet()
+void MeshSet::finishReading()
 {
     if (reader.valid())
         reader.wait();
 }
+
+MeshSet::~MeshSet() { finishReading(); }
 
 MeshSet& getMeshSet()
 {

@@ -63,7 +63,8 @@ struct MeshSet {
     // Starts reading the members' files ahead, in member order, on a thread
     // of its own (reads never overlap: see readMeshFile).
     void startReading();
-    // Waits for the reader.
+    // Waits for the reader (the engine's end calls it first).
+    void finishReading();
     ~MeshSet();
 
 private:

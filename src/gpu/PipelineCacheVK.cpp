@@ -2,6 +2,7 @@
 
 #include "core/Messages.h"
 #include "gpu/CompiledPipelineVK.h"
+#include "gpu/GraphicsEnd.h"
 #include "gpu/KeptPipelineFile.h"
 #include "gpu/VulkanContext.h"
 
@@ -130,7 +131,7 @@ void keepPipelineCache()
 void closePipelineCache()
 {
     OpenCache& state = openCache();
-    if (state.cache != VK_NULL_HANDLE)
+    if (state.cache != VK_NULL_HANDLE && !graphicsEnded())
         vkDestroyPipelineCache(getDevice(), state.cache, nullptr);
     state = OpenCache{};
 }

@@ -1,6 +1,7 @@
 #include "gpu/ShaderModuleVK.h"
 
 #include "core/Messages.h"
+#include "gpu/GraphicsEnd.h"
 #include "gpu/VulkanContext.h"
 
 namespace {
@@ -34,7 +35,7 @@ ShaderModuleVK::ShaderModuleVK(const EmbeddedResource& code) : code(code)
 
 ShaderModuleVK::~ShaderModuleVK()
 {
-    if (module != VK_NULL_HANDLE)
+    if (module != VK_NULL_HANDLE && !graphicsEnded())
         vkDestroyShaderModule(getDevice(), module, nullptr);
     sendMessage(Debug, "ShaderModuleVK", "Destroyed shader module.");
 }

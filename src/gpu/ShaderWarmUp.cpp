@@ -3,6 +3,7 @@
 #include "core/Messages.h"
 #include "gpu/BufferVK.h"
 #include "gpu/DescriptorSetVK.h"
+#include "gpu/GraphicsEnd.h"
 #include "gpu/MeshData.h"
 #include "gpu/OperationInstructions.h"
 #include "gpu/PipelineVK.h"
@@ -12,12 +13,15 @@
 #include "gpu/VulkanContext.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 #include <unordered_set>
 
@@ -95,6 +99,7 @@ public:
     JobObjects& operator=(const JobObjects&) = delete;
 
     void later(std::function<void()> cleanup) { cleanups.push_back(std::move(cleanup)); }
+    void forget() { cleanups.clear(); }
 
     VkDevice device;
 
@@ -231,7 +236,9 @@ VkShaderModule makeModule(JobObjects& objects, const EmbeddedResource& code)
 // Runs the operation once on the worker's device: one workgroup, or one
 // triangle under a one-pixel scissor. The driver compiles exactly what the
 // main device will need, and keeps it in its disk cache.
-bool runOnce(const WorkerDevice& worker, const WarmUpOperation& operation)
+enum JobOutcome { JobRan, JobFailed, JobStuck };
+
+JobOutcome runOnce(const WorkerDevice& worker, const WarmUpOperation& operation)
 {
     JobObjects objects(worker.device);
     VkDevice device = worker.device;
@@ -242,7 +249,7 @@ bool runOnce(const WorkerDevice& worker, const WarmUpOperation& operation)
     setInfo.pBindings = operation.bindings.data();
     VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
     if (vkCreateDescriptorSetLayout(device, &setInfo, nullptr, &setLayout) != VK_SUCCESS)
-        return false;
+        return JobFailed;
     objects.later([device, setLayout] { vkDestroyDescriptorSetLayout(device, setLayout, nullptr); });
 
     VkPushConstantRange pushRange{VK_SHADER_STAGE_COMPUTE_BIT, 0,
@@ -255,7 +262,7 @@ bool runOnce(const WorkerDevice& worker, const WarmUpOperation& operation)
     layoutInfo.pPushConstantRanges = &pushRange;
     VkPipelineLayout layout = VK_NULL_HANDLE;
     if (vkCreatePipelineLayout(device, &layoutInfo, nullptr, &layout) != VK_SUCCESS)
-        return false;
+        return JobFailed;
     objects.later([device, layout] { vkDestroyPipelineLayout(device, layout, nullptr); });
 
     VkRenderPass renderPass = VK_NULL_HANDLE;
@@ -265,16 +272,16 @@ bool runOnce(const WorkerDevice& worker, const WarmUpOperation& operation)
         VkShaderModule fragment = makeModule(objects, operation.fragmentShader);
         if (vertex == VK_NULL_HANDLE || fragment == VK_NULL_HANDLE ||
             makeOutputRenderPass(device, operation.outputFormat, &renderPass) != VK_SUCCESS)
-            return false;
+            return JobFailed;
         objects.later([device, renderPass] { vkDestroyRenderPass(device, renderPass, nullptr); });
         if (makeTextureOperationPipeline(device, VK_NULL_HANDLE, vertex, fragment, layout, renderPass,
                                          operation.additiveBlending, &pipeline) != VK_SUCCESS)
-            return false;
+            return JobFailed;
     } else {
         VkShaderModule compute = makeModule(objects, operation.computeShader);
         if (compute == VK_NULL_HANDLE ||
             makeComputePipeline(device, VK_NULL_HANDLE, compute, layout, &pipeline) != VK_SUCCESS)
-            return false;
+            return JobFailed;
     }
     objects.later([device, pipeline] { vkDestroyPipeline(device, pipeline, nullptr); });
 
@@ -285,7 +292,7 @@ bool runOnce(const WorkerDevice& worker, const WarmUpOperation& operation)
         const bool sampled = operation.images[i].type == VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
         if (!makeImage(worker, objects, operation.images[i],
                        sampled ? VK_IMAGE_USAGE_SAMPLED_BIT : VK_IMAGE_USAGE_STORAGE_BIT, &images[i]))
-            return false;
+            return JobFailed;
     }
     JobImage output;
     if (operation.graphics) {
@@ -295,25 +302,25 @@ bool runOnce(const WorkerDevice& worker, const WarmUpOperation& operation)
         description.width = operation.outputWidth;
         description.height = operation.outputHeight;
         if (!makeImage(worker, objects, description, VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT, &output))
-            return false;
+            return JobFailed;
     }
     VkBuffer uniforms[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
     for (int i = 0; i < 2; ++i)
         if (!operation.uniforms[i].empty() &&
             !makeBuffer(worker, objects, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, operation.uniforms[i].size(),
                         operation.uniforms[i], &uniforms[i]))
-            return false;
+            return JobFailed;
     VkBuffer storage = VK_NULL_HANDLE;
     if (operation.storageBufferSize != 0 &&
         !makeBuffer(worker, objects, VK_BUFFER_USAGE_STORAGE_BUFFER_BIT, operation.storageBufferSize, {}, &storage))
-        return false;
+        return JobFailed;
     VkBuffer vertices = VK_NULL_HANDLE;
     if (operation.graphics) {
         const MeshVertex triangle[3] = {{-1, -1, 0, 0, 0}, {1, -1, 0, 1, 0}, {-1, 1, 0, 0, 1}};
         const auto* bytes = reinterpret_cast<const uint8_t*>(triangle);
         if (!makeBuffer(worker, objects, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, sizeof(triangle),
                         {bytes, bytes + sizeof(triangle)}, &vertices))
-            return false;
+            return JobFailed;
     }
 
     std::vector<VkDescriptorPoolSize> sizes;
@@ -326,7 +333,7 @@ bool runOnce(const WorkerDevice& worker, const WarmUpOperation& operation)
     poolInfo.pPoolSizes = sizes.data();
     VkDescriptorPool pool = VK_NULL_HANDLE;
     if (vkCreateDescriptorPool(device, &poolInfo, nullptr, &pool) != VK_SUCCESS)
-        return false;
+        return JobFailed;
     objects.later([device, pool] { vkDestroyDescriptorPool(device, pool, nullptr); });
     VkDescriptorSetAllocateInfo allocation{};
     allocation.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
@@ -335,7 +342,7 @@ bool runOnce(const WorkerDevice& worker, const WarmUpOperation& operation)
     allocation.pSetLayouts = &setLayout;
     VkDescriptorSet set = VK_NULL_HANDLE;
     if (vkAllocateDescriptorSets(device, &allocation, &set) != VK_SUCCESS)
-        return false;
+        return JobFailed;
 
     std::vector<VkDescriptorImageInfo> imageInfos(images.size());
     // Written descriptors point into these: no reallocation after the first.
@@ -385,7 +392,7 @@ bool runOnce(const WorkerDevice& worker, const WarmUpOperation& operation)
         info.height = operation.outputHeight;
         info.layers = 1;
         if (vkCreateFramebuffer(device, &info, nullptr, &framebuffer) != VK_SUCCESS)
-            return false;
+            return JobFailed;
         objects.later([device, framebuffer] { vkDestroyFramebuffer(device, framebuffer, nullptr); });
     }
 
@@ -396,7 +403,7 @@ bool runOnce(const WorkerDevice& worker, const WarmUpOperation& operation)
     bufferInfo.commandBufferCount = 1;
     VkCommandBuffer cb = VK_NULL_HANDLE;
     if (vkAllocateCommandBuffers(device, &bufferInfo, &cb) != VK_SUCCESS)
-        return false;
+        return JobFailed;
     VkCommandPool commandPool = worker.commandPool;
     objects.later([device, commandPool, cb] { vkFreeCommandBuffers(device, commandPool, 1, &cb); });
     VkCommandBufferBeginInfo begin{};
@@ -459,25 +466,33 @@ bool runOnce(const WorkerDevice& worker, const WarmUpOperation& operation)
         vkCmdDispatch(cb, 1, 1, 1);
     }
     if (vkEndCommandBuffer(cb) != VK_SUCCESS)
-        return false;
+        return JobFailed;
 
     VkFenceCreateInfo fenceInfo{};
     fenceInfo.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
     VkFence fence = VK_NULL_HANDLE;
     if (vkCreateFence(device, &fenceInfo, nullptr, &fence) != VK_SUCCESS)
-        return false;
+        return JobFailed;
     objects.later([device, fence] { vkDestroyFence(device, fence, nullptr); });
     VkSubmitInfo submit{};
     submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
     submit.commandBufferCount = 1;
     submit.pCommandBuffers = &cb;
     if (vkQueueSubmit(worker.queue, 1, &submit, fence) != VK_SUCCESS)
-        return false;
-    if (vkWaitForFences(device, 1, &fence, VK_TRUE, UINT64_MAX) == VK_SUCCESS)
-        return true;
+        return JobFailed;
+    const auto bound = std::chrono::duration_cast<std::chrono::nanoseconds>(graphicsEndBound).count();
+    const VkResult result = vkWaitForFences(device, 1, &fence, VK_TRUE, static_cast<uint64_t>(bound));
+    if (result == VK_SUCCESS)
+        return JobRan;
+    if (result == VK_TIMEOUT) {
+        // The driver still compiles: what the job made, and the device,
+        // stay as they are.
+        objects.forget();
+        return JobStuck;
+    }
     // Nothing the job made may go while the device may still use it.
     vkDeviceWaitIdle(device);
-    return false;
+    return JobFailed;
 }
 
 // ---------------------------------------------------------------------------
@@ -485,18 +500,13 @@ bool runOnce(const WorkerDevice& worker, const WarmUpOperation& operation)
 
 class WarmUpPool {
 public:
-    // At the process's end the workers only stop: their devices are left to
-    // the process's end like the main one, since the driver may be going
-    // too.
-    ~WarmUpPool() { stop(false); }
-
     void add(WarmUpOperation operation)
     {
         std::string key = operation.key();
         std::lock_guard lock(mutex);
-        if (unavailable || !seen.insert(std::move(key)).second)
+        if (ended || unavailable || !seen.insert(std::move(key)).second)
             return;
-        if (threads.empty() && !start()) {
+        if (workers.empty() && !start()) {
             unavailable = true;
             return;
         }
@@ -504,33 +514,45 @@ public:
         wake.notify_one();
     }
 
-    void stop(bool releaseDevices = true)
+    // False when a worker had not finished its job within the bound: it is
+    // left running, with its device, and the instance stays for it.
+    bool stop(bool forGood)
     {
-        {
-            std::lock_guard lock(mutex);
-            stopping = true;
-            keepDevices = !releaseDevices;
-            jobs.clear();
-            wake.notify_all();
-        }
-        for (std::thread& thread : threads)
-            thread.join();
-        std::lock_guard lock(mutex);
-        threads.clear();
+        std::unique_lock lock(mutex);
+        ended = ended || forGood;
+        jobs.clear();
+        for (const auto& worker : workers)
+            worker->leave = true;
+        wake.notify_all();
+        const auto allFinished = [this] {
+            return std::all_of(workers.begin(), workers.end(), [](const auto& worker) { return worker->finished; });
+        };
+        const bool finished = left.wait_for(lock, graphicsEndBound, allFinished) && !stuck;
+        std::vector<std::shared_ptr<Worker>> stopped;
+        stopped.swap(workers);
         seen.clear();
-        stopping = false;
         unavailable = false;
-        if (instance != VK_NULL_HANDLE && releaseDevices)
-            vkDestroyInstance(instance, nullptr);
+        const VkInstance workersInstance = finished ? instance : VK_NULL_HANDLE;
         instance = VK_NULL_HANDLE;
         physicalDevice = VK_NULL_HANDLE;
+        stuck = false;
         idle.notify_all();
+        lock.unlock();
+        for (const auto& worker : stopped) {
+            if (worker->finished)
+                worker->thread.join();
+            else
+                worker->thread.detach();
+        }
+        if (workersInstance != VK_NULL_HANDLE)
+            vkDestroyInstance(workersInstance, nullptr);
+        return finished;
     }
 
     void waitUntilIdle()
     {
         std::unique_lock lock(mutex);
-        idle.wait(lock, [this] { return (jobs.empty() && running == 0) || threads.empty(); });
+        idle.wait(lock, [this] { return (jobs.empty() && running == 0) || workers.empty(); });
     }
 
     int doneCount()
@@ -551,12 +573,21 @@ private:
     std::condition_variable idle;
     std::deque<WarmUpOperation> jobs;
     std::unordered_set<std::string> seen;
-    std::vector<std::thread> threads;
+    struct Worker {
+        std::thread thread;
+        bool leave = false;
+        bool finished = false;
+    };
+    std::condition_variable left;
+    // Shared with the thread, so that a worker left running keeps its own.
+    std::vector<std::shared_ptr<Worker>> workers;
     int running = 0;
     int done = 0;
     int failed = 0;
-    bool stopping = false;
-    bool keepDevices = false;
+    // After the end of the engine no worker starts again.
+    bool ended = false;
+    // Set when a worker's driver did not finish a job within the bound.
+    bool stuck = false;
     // Set when no worker could start: not tried again for every operation.
     bool unavailable = false;
     VkInstance instance = VK_NULL_HANDLE;
@@ -587,10 +618,13 @@ private:
             return false;
         }
         const unsigned cores = std::max(std::thread::hardware_concurrency(), 2u);
-        const unsigned workers = std::min(cores - 1, 6u);
-        for (unsigned i = 0; i < workers; ++i)
-            threads.emplace_back([this] { work(); });
-        sendMessage(Debug, title, std::to_string(workers) + " workers compile shaders ahead of the queue.");
+        const unsigned count = std::min(cores - 1, 6u);
+        for (unsigned i = 0; i < count; ++i) {
+            auto worker = std::make_shared<Worker>();
+            worker->thread = std::thread([this, worker] { work(*worker); });
+            workers.push_back(std::move(worker));
+        }
+        sendMessage(Debug, title, std::to_string(count) + " workers compile shaders ahead of the queue.");
         return true;
     }
 
@@ -655,41 +689,54 @@ private:
         return vkCreateCommandPool(worker.device, &poolInfo, nullptr, &worker.commandPool) == VK_SUCCESS;
     }
 
-    void work()
+    // The worker's own state (leave, finished) is kept by the thread: a
+    // worker left behind by a stop still finds it.
+    void work(Worker& self)
     {
+        pthread_setname_np(pthread_self(), "shader warm-up");
         WorkerDevice worker;
         const bool opened = openDevice(worker);
+        bool deviceBusy = false;
         std::unique_lock lock(mutex);
         while (true) {
-            wake.wait(lock, [this] { return stopping || !jobs.empty(); });
-            if (stopping)
+            wake.wait(lock, [this, &self] { return self.leave || !jobs.empty(); });
+            if (self.leave)
                 break;
             WarmUpOperation operation = std::move(jobs.front());
             jobs.pop_front();
             ++running;
             lock.unlock();
-            const bool ran = opened && runOnce(worker, operation);
+            const JobOutcome outcome = opened ? runOnce(worker, operation) : JobFailed;
             lock.lock();
             --running;
-            ++(ran ? done : failed);
+            ++(outcome == JobRan ? done : failed);
             if (jobs.empty() && running == 0)
                 idle.notify_all();
+            if (outcome == JobStuck) {
+                deviceBusy = true;
+                stuck = true;
+                break;
+            }
         }
-        const bool keep = keepDevices;
         lock.unlock();
-        if (keep)
-            return;
-        if (worker.commandPool != VK_NULL_HANDLE)
-            vkDestroyCommandPool(worker.device, worker.commandPool, nullptr);
-        if (worker.device != VK_NULL_HANDLE)
-            vkDestroyDevice(worker.device, nullptr);
+        if (!deviceBusy) {
+            if (worker.commandPool != VK_NULL_HANDLE)
+                vkDestroyCommandPool(worker.device, worker.commandPool, nullptr);
+            if (worker.device != VK_NULL_HANDLE)
+                vkDestroyDevice(worker.device, nullptr);
+        }
+        lock.lock();
+        self.finished = true;
+        left.notify_all();
     }
 };
 
+// Never destroyed: its threads end in the engine's end, not in a static
+// destructor.
 WarmUpPool& pool()
 {
-    static WarmUpPool workers;
-    return workers;
+    static WarmUpPool* workers = new WarmUpPool;
+    return *workers;
 }
 
 } // namespace
@@ -766,7 +813,14 @@ void warmUpShaders(WarmUpOperation operation)
     pool().add(std::move(operation));
 }
 
-void stopShaderWarmUp() { pool().stop(); }
+void stopShaderWarmUp()
+{
+    if (!pool().stop(false))
+        sendMessage(Error, title, "A worker did not finish its shader within " +
+                                      std::to_string(graphicsEndBound.count()) + " s and was left running.");
+}
+
+bool endShaderWarmUp() { return pool().stop(true); }
 
 int shaderWarmUpsDone() { return pool().doneCount(); }
 

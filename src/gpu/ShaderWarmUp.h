@@ -65,8 +65,13 @@ bool shaderWarmUpEnabled();
 // in this process. The workers start with the first one.
 void warmUpShaders(WarmUpOperation operation);
 // Waits for the running jobs, drops the waiting ones and lets the workers
-// and their devices go. Warm-up starts again with the next operation.
+// and their devices go. Warm-up starts again with the next operation. A
+// worker whose job is not done within graphicsEndBound is reported and left.
 void stopShaderWarmUp();
+// The same for good, as the engine ends: no operation is handed over after
+// it. False when a worker's job was not done within graphicsEndBound; that
+// worker is left running with its device.
+bool endShaderWarmUp();
 
 // For tests and benchmarks: operations run by the workers so far, and those
 // that failed on the way (the main device compiles them itself).

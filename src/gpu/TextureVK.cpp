@@ -8,6 +8,7 @@
 #include "core/Time.h"
 #include "gpu/CommandBufferVK.h"
 #include "gpu/DeviceMemoryVK.h"
+#include "gpu/GraphicsEnd.h"
 #include "gpu/OperationBarrier.h"
 #include "gpu/TextureFormat.h"
 #include "gpu/ToolsVK.h"
@@ -295,15 +296,24 @@ TextureVK::~TextureVK()
 {
     releaseImGuiTextureId();
     VkDevice device = getDevice();
+    // After the engine's end the handles stay with the process.
+    if (graphicsEnded()) {
+        image = VK_NULL_HANDLE;
+        memory = VK_NULL_HANDLE;
+        stagingMemory = VK_NULL_HANDLE;
+        stagingBuffer = VK_NULL_HANDLE;
+        descriptorImageInfo.imageView = VK_NULL_HANDLE;
+        descriptorImageInfo.sampler = VK_NULL_HANDLE;
+        framebufferView = VK_NULL_HANDLE;
+    }
     // The image may not go while its first transition may still be queued:
-    // then it goes with the next idle wait. Nothing waits here, so that a
-    // texture released as the process ends makes no call into a driver that
-    // may be going too.
+    // then it goes with the next idle wait. Nothing waits here.
     if (setupSerial != 0 && !CommandBufferVK::setupDone(setupSerial) && image != VK_NULL_HANDLE) {
         VkImage pending = image;
         VkDeviceMemory pendingMemory = memory;
         auto release = [device, pending, pendingMemory](const void*) {
-            vkDestroyImage(device, pending, nullptr);
+            if (!graphicsEnded())
+                vkDestroyImage(device, pending, nullptr);
             freeDeviceMemory(pendingMemory);
         };
         CommandBufferVK::releaseAfterIdle(std::shared_ptr<const void>(nullptr, release));
@@ -487,7 +497,8 @@ void TextureVK::sampleRepeat()
         VkSampler retired = descriptorImageInfo.sampler;
         CommandBufferVK::releaseAfterIdle(
             std::shared_ptr<const void>(nullptr, [device, retired](const void*) {
-                vkDestroySampler(device, retired, nullptr);
+                if (!graphicsEnded())
+                    vkDestroySampler(device, retired, nullptr);
             }));
     }
     descriptorImageInfo.sampler = VK_NULL_HANDLE;

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/Messages.h"
+#include "gpu/GraphicsEnd.h"
 #include "gpu/Window.h"
 
 #include <SDL.h>
@@ -9,6 +10,7 @@
 #include <vulkan/vk_enum_string_helper.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -182,6 +184,11 @@ bool setupGraphics(const GraphicsPreferences& preferences)
     createDescriptorPool();
     if (interfaceSetupHook())
         interfaceSetupHook()();
+    // Every program ends the engine before it exits; this handler covers a
+    // direct exit(). Registered after the driver's, it runs before them. The
+    // status exit() was given is unknown here: a stuck warm-up makes it a
+    // failure.
+    std::atexit([] { endGraphics(EXIT_FAILURE); });
 
     c.graphicsReady = true;
     c.setupResult = true;

@@ -1,6 +1,7 @@
 #include "interface/InterfaceTexture.h"
 
 #include "core/Messages.h"
+#include "gpu/GraphicsEnd.h"
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanContext.h"
 #include "interface/InterfaceWindow.h"
@@ -9,7 +10,6 @@
 #include <imgui_impl_vulkan.h>
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -31,8 +31,6 @@ struct ImagePipeline {
     VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
     Transform transform{};
     int imageDraws = 0;
-    // Set by the exit handler: the device is idle for good.
-    bool exiting = false;
 };
 
 ImagePipeline& imagePipeline()
@@ -256,15 +254,6 @@ void setupInterfaceTextures(VkDescriptorPool pool, VkRenderPass renderPass)
         return;
     p.pool = pool;
     createPipeline(renderPass);
-    // Textures held by globals made before the device outlive the driver's
-    // own exit handler, which stops its queue threads: a fence wait in their
-    // release would then crash. This handler, registered after the device,
-    // runs before the driver's and leaves the device idle for good.
-    std::atexit([] {
-        if (getDevice() != VK_NULL_HANDLE)
-            vkDeviceWaitIdle(getDevice());
-        imagePipeline().exiting = true;
-    });
 }
 
 ImTextureID createInterfaceTexture(VkImageView view, VkSampler sampler, VkImageLayout layout)
@@ -298,13 +287,15 @@ ImTextureID createInterfaceTexture(VkImageView view, VkSampler sampler, VkImageL
 void releaseInterfaceTexture(ImTextureID texture)
 {
     ImagePipeline& p = imagePipeline();
-    if (texture == nullptr || p.pool == VK_NULL_HANDLE)
+    // Textures held by globals outlive the engine's end, after which the
+    // device is idle for good and the driver may be going.
+    if (texture == nullptr || p.pool == VK_NULL_HANDLE || graphicsEnded())
         return;
     // Every frame's fence is signalled once its commands are done, so waiting
     // on all of them covers every frame that may still read the set.
     ImGui_ImplVulkanH_Window& wd = getUiWindowData();
     std::vector<VkFence> fences;
-    for (uint32_t i = 0; i < wd.ImageCount && !p.exiting; ++i)
+    for (uint32_t i = 0; i < wd.ImageCount; ++i)
         fences.push_back(wd.Frames[i].Fence);
     if (!fences.empty())
         vkWaitForFences(getDevice(), static_cast<uint32_t>(fences.size()), fences.data(), VK_TRUE, UINT64_MAX);

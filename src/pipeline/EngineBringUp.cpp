@@ -1,7 +1,9 @@
 #include "pipeline/EngineBringUp.h"
 
 #include "core/AppState.h"
+#include "core/HelperThreads.h"
 #include "core/Paths.h"
+#include "gpu/GraphicsEnd.h"
 #include "gpu/KeptPipelineFile.h"
 #include "gpu/MeshSet.h"
 #include "gpu/PipelineCacheVK.h"
@@ -52,6 +54,17 @@ bool bringUpGraphics()
     getMeshSet().startReading();
     startReadingInputTextures();
     return true;
+}
+
+int endEngine(int exitStatus)
+{
+    if (getDevice() == VK_NULL_HANDLE)
+        return exitStatus;
+    endHelperThreadWrites();
+    getMeshSet().finishReading();
+    finishReadingInputTextures();
+    endGraphics(exitStatus);
+    return exitStatus;
 }
 
 GraphicsPreferences readGraphicsPreferences()

@@ -40,6 +40,16 @@ void bringUpParameters(bool alwaysReadPreferences);
 // not be made.
 bool bringUpGraphics();
 
+// The orderly end of the engine before the process exits, the reverse of
+// bring-up: helper threads write nothing more into the engine's state, the
+// files read ahead are waited for, and the GPU floor ends (endGraphics: the
+// shader warm-up stopped, the device idle, no Vulkan call from then on). The
+// objects themselves stay until the process ends. exitStatus is the status
+// the process ends with at once should a warm-up worker not finish within
+// its bound. Nothing happens without a device or on a second call. Returns
+// exitStatus: a program leaves with `return endEngine(status);`.
+int endEngine(int exitStatus);
+
 // The three graphics preferences as the interface catalogue holds them now
 // (the catalogues are made if they do not exist yet).
 GraphicsPreferences readGraphicsPreferences();

@@ -73,6 +73,13 @@ void startReadingInputTextures()
     }
 }
 
+void finishReadingInputTextures()
+{
+    InputReadAhead& readAhead = inputReadAhead();
+    if (readAhead.decoded.valid())
+        readAhead.decoded.wait();
+}
+
 InputTextures::InputTextures()
 {
     const std::vector<TextureFileRequest> requests = defaultInputRequests();

@@ -75,6 +75,9 @@ InputTextures& getInputTextures();
 // Starts decoding the six default input images on threads of their own, so
 // that the first getInputTextures() only uploads them; once per process.
 void startReadingInputTextures();
+// Waits for those decodes, if they run; what they made stays for the first
+// getInputTextures().
+void finishReadingInputTextures();
 GhostTextureMap& getGhostTextureMap();
 
 // The texture of the ghost at "Currently Selected Ghost" of "Ghosts List", or

@@ -5,6 +5,7 @@
 #include "app/InterfaceFrame.h"
 #include "app/Setup.h"
 #include "core/Messages.h"
+#include "pipeline/EngineBringUp.h"
 #include "pipeline/Pipeline.h"
 
 #include <filesystem>
@@ -18,11 +19,11 @@ int main(int argc, char** argv)
     const std::string rootFolder = program.parent_path().parent_path().string();
     if (!runSetup(rootFolder)) {
         std::cout << "There was a problem with the initialization process!" << std::endl;
-        return -1;
+        return endEngine(-1);
     }
     runPipeline();
     while (runInterfaceFrame())
         runPipeline();
     sendMessage(Info, "Glimmerdrome", "Thank You for trying Glimmerdrome!");
-    return 0;
+    return endEngine(0);
 }

@@ -2,6 +2,7 @@
 // application's set-up does it, so that the parameter catalogues are made
 // with the paths in place (the initial ghost group is read from the presets).
 // The GPU fixture then finds the device up and counts validation messages.
+// The program leaves through the engine's end.
 
 #include "core/Messages.h"
 #include "pipeline/EngineBringUp.h"
@@ -22,5 +23,5 @@ int main(int argc, char** argv)
         std::cerr << "the engine could not be brought up: run the tests under xvfb-run\n";
         return 1;
     }
-    return RUN_ALL_TESTS();
+    return endEngine(RUN_ALL_TESTS());
 }

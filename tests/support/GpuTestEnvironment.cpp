@@ -1,6 +1,7 @@
 #include "support/GpuTestEnvironment.h"
 
 #include "core/Messages.h"
+#include "gpu/GraphicsEnd.h"
 #include "gpu/VulkanContext.h"
 
 #include <cstdlib>
@@ -69,8 +70,9 @@ public:
 
     void TearDown() override
     {
-        if (getDevice() != VK_NULL_HANDLE)
-            vkDeviceWaitIdle(getDevice());
+        // The last step before main returns: the GPU floor ends here for the
+        // programs of that floor (the others end the whole engine after it).
+        endGraphics(::testing::UnitTest::GetInstance()->Passed() ? 0 : 1);
         ValidationReport report = validationReport();
         EXPECT_EQ(report.errors + report.warnings, 0) << "validation messages outside a GpuTest:" << describe(report);
     }

@@ -5,7 +5,9 @@
 #include "gpu/VulkanContext.h"
 #include "interface/ImGuiLayer.h"
 #include "interface/InterfaceWindow.h"
+#include "pipeline/EngineBringUp.h"
 
+#include <gtest/gtest.h>
 #include <imgui_impl_vulkan.h>
 
 #include <SDL.h>
@@ -18,6 +20,19 @@
 #include <numeric>
 
 namespace uitest {
+namespace {
+
+// The programs with a harness leave through the engine's end, whichever
+// main() they have.
+class EngineEndEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { endEngine(::testing::UnitTest::GetInstance()->Passed() ? 0 : 1); }
+};
+
+[[maybe_unused]] ::testing::Environment* const engineEnd =
+    ::testing::AddGlobalTestEnvironment(new EngineEndEnvironment);
+
+} // namespace
 
 void drainEvents()
 {

@@ -18,6 +18,7 @@
 #include "interface/InterfaceWindow.h"
 #include "interface/LogoDrawing.h"
 #include "interface/MinimalResources.h"
+#include "pipeline/EngineBringUp.h"
 
 #include "DemoSupport.h"
 
@@ -133,7 +134,7 @@ void drawFrame()
 
 } // namespace
 
-int main(int argc, char** argv)
+int makeContactSheet(int argc, char** argv)
 {
     const std::string shot = argc > 1 ? argv[1] : "contact_sheet.png";
     if (!startDemo())
@@ -178,3 +179,5 @@ int main(int argc, char** argv)
     sheet = Sheet{};
     return demoValidationProblems() == 0 && saved && failed == 0 ? 0 : 1;
 }
+
+int main(int argc, char** argv) { return endEngine(makeContactSheet(argc, argv)); }

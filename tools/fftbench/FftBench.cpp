@@ -249,7 +249,7 @@ std::string loadAverage()
 
 } // namespace
 
-int main(int argc, char** argv)
+int runFftBench(int argc, char** argv)
 {
     int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     std::vector<int> sizes;
@@ -305,3 +305,5 @@ int main(int argc, char** argv)
     vkDeviceWaitIdle(getDevice());
     return 0;
 }
+
+int main(int argc, char** argv) { return endEngine(runFftBench(argc, argv)); }

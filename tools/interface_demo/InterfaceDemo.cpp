@@ -10,6 +10,7 @@
 #include "gpu/VulkanContext.h"
 #include "interface/InterfaceTexture.h"
 #include "interface/InterfaceWindow.h"
+#include "pipeline/EngineBringUp.h"
 
 #include <imgui.h>
 
@@ -61,7 +62,7 @@ void drawFrame()
 
 } // namespace
 
-int main(int argc, char** argv)
+int runInterfaceDemo(int argc, char** argv)
 {
     std::string shot = argc > 1 ? argv[1] : "interface_demo.png";
     if (!startDemo())
@@ -89,3 +90,5 @@ int main(int argc, char** argv)
     }
     return demoValidationProblems() == 0 ? 0 : 1;
 }
+
+int main(int argc, char** argv) { return endEngine(runInterfaceDemo(argc, argv)); }

@@ -39,6 +39,7 @@
 #include "parameters/GuiParameterManager.h"
 #include "parameters/ParameterChange.h"
 #include "parameters/ParameterManagers.h"
+#include "pipeline/EngineBringUp.h"
 #include "pipeline/Pipeline.h"
 #include "pipeline/TextureRegistries.h"
 
@@ -512,7 +513,7 @@ void printLatency(const char* what, const Latency& l)
 
 } // namespace
 
-int main(int argc, char** argv)
+int runInterfaceBench(int argc, char** argv)
 {
     const std::optional<Options> parsed = parseArguments(argc, argv);
     if (!parsed) {
@@ -718,3 +719,5 @@ int main(int argc, char** argv)
     std::filesystem::remove_all(temporary, ignored);
     return 0;
 }
+
+int main(int argc, char** argv) { return endEngine(runInterfaceBench(argc, argv)); }

@@ -728,7 +728,7 @@ int runColdStart(const Options& options)
 
 } // namespace
 
-int main(int argc, char** argv)
+int runPipelineBench(int argc, char** argv)
 {
     const std::optional<Options> options = parseArguments(argc, argv);
     if (!options) {
@@ -795,3 +795,5 @@ int main(int argc, char** argv)
         std::printf("load average at end: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     return 0;
 }
+
+int main(int argc, char** argv) { return endEngine(runPipelineBench(argc, argv)); }

@@ -21,7 +21,7 @@
 #define GLIMMERDROME_DEFAULT_ROOT ""
 #endif
 
-int main(int argc, char** argv)
+int generateReferences(int argc, char** argv)
 {
     std::filesystem::path root = GLIMMERDROME_DEFAULT_ROOT;
     std::filesystem::path directory;
@@ -86,3 +86,5 @@ int main(int argc, char** argv)
     }
     return failures == 0 ? 0 : 1;
 }
+
+int main(int argc, char** argv) { return endEngine(generateReferences(argc, argv)); }

@@ -222,7 +222,7 @@ int writePresetPreviews()
 
 } // namespace
 
-int main(int argc, char** argv)
+int render(int argc, char** argv)
 {
     std::optional<Options> options = parseArguments(argc, argv);
     if (!options) {
@@ -289,3 +289,5 @@ int main(int argc, char** argv)
     }
     return failures == 0 ? 0 : 1;
 }
+
+int main(int argc, char** argv) { return endEngine(render(argc, argv)); }

@@ -18,6 +18,7 @@
 #include "interface/StyledDrawing.h"
 #include "interface/StyledImGui.h"
 #include "parameters/ParameterManagers.h"
+#include "pipeline/EngineBringUp.h"
 
 #include <imgui.h>
 
@@ -186,7 +187,7 @@ void drawAndPoll()
 
 } // namespace
 
-int main(int argc, char** argv)
+int runStyleDemo(int argc, char** argv)
 {
     std::string shot = argc > 1 ? argv[1] : "style_demo.png";
     lightGround = argc > 2 && std::string(argv[2]) == "light";
@@ -208,3 +209,5 @@ int main(int argc, char** argv)
         saved ? "saved" : "failed", demoValidationProblems());
     return demoValidationProblems() == 0 && saved ? 0 : 1;
 }
+
+int main(int argc, char** argv) { return endEngine(runStyleDemo(argc, argv)); }

@@ -18,6 +18,7 @@
 #include "parameters/Ghost.h"
 #include "parameters/Parameter.h"
 #include "parameters/ParameterChange.h"
+#include "pipeline/EngineBringUp.h"
 
 #include <imgui.h>
 
@@ -197,7 +198,7 @@ std::string changesShot(const std::string& shot)
 
 } // namespace
 
-int main(int argc, char** argv)
+int drawWidgetGallery(int argc, char** argv)
 {
     const std::string shot = argc > 1 ? argv[1] : "widget_gallery.png";
     if (!startDemo())
@@ -231,3 +232,5 @@ int main(int argc, char** argv)
     favoriteParameters.clear();
     return demoValidationProblems() == 0 && saved ? 0 : 1;
 }
+
+int main(int argc, char** argv) { return endEngine(drawWidgetGallery(argc, argv)); }

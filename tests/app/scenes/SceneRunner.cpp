@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "gpu/VulkanContext.h"
 #include "interface/InterfaceWindow.h"
+#include "pipeline/EngineBringUp.h"
 #include "pipeline/Pipeline.h"
 
 #include <spawn.h>
@@ -166,7 +167,7 @@ bool installScript()
 
 } // namespace
 
-int main(int argc, char** argv)
+int runScenes(int argc, char** argv)
 {
     if (argc < 2)
         return usage();
@@ -241,3 +242,5 @@ int main(int argc, char** argv)
               << std::endl;
     return stage.failed() ? 1 : 0;
 }
+
+int main(int argc, char** argv) { return endEngine(runScenes(argc, argv)); }
