@@ -2,6 +2,7 @@
 
 #include "app/Setup.h"
 #include "gpu/Window.h"
+#include "plugin/ParameterRegistration.h"
 
 bool setUpEngine(const std::filesystem::path& root)
 {
@@ -9,5 +10,7 @@ bool setUpEngine(const std::filesystem::path& root)
     // The host's set-up thread may render later; only an open interface
     // shows result windows.
     releaseWindowThread();
+    if (done)
+        publishRegistrationValues();
     return done;
 }
