@@ -481,6 +481,10 @@ TEST_F(ThreadedHost, TwoInstancesRenderingInTurnEachDrawTheirOwnGroup)
     const RenderJob first = renderOf(0);
     const RenderJob second = renderOf(1);
     EXPECT_NE(first.output->storage, second.output->storage) << "the two groups draw alike";
+    const fs::path folder = fs::path(GLIMMERDROME_TEST_OUTPUT) / "plugin-renders";
+    fs::create_directories(folder);
+    EXPECT_TRUE(testhost::writeWorldPng(*first.output, folder / "instance-first-group.png"));
+    EXPECT_TRUE(testhost::writeWorldPng(*second.output, folder / "instance-second-group.png"));
     const testhost::EngineCounters before = counters();
     int differing = 0;
     for (int round = 0; round < 150; ++round) {
