@@ -1115,6 +1115,16 @@ TEST_F(RenderTest, AnEditComesBackChangedAndTheNextOpeningCannotUndoIt)
     EXPECT_EQ(host().parameters[deflicker].def.u.bd.value, before ? 0 : 1);
     EXPECT_EQ(host().parameters[deflicker].def.uu.change_flags, PF_ChangeFlag_CHANGED_VALUE);
 
+    // The effect applied to another layer now: its controls start from the
+    // edited value.
+    host().selectInstance(1);
+    ASSERT_EQ(host().paramsSetup(), PF_Err_NONE);
+    const PF_ParamDef registered = host().parameters.at(host().indexOf("Advanced Deflicker")).def;
+    host().selectInstance(0);
+    host().closeInstance(1);
+    EXPECT_EQ(registered.u.bd.dephault, before ? 0 : 1);
+    EXPECT_EQ(registered.u.bd.value, before ? 0 : 1);
+
     // Undo in the next opening finds nothing from the last one, and values
     // nobody edited come back unmarked (the ghost group is always handed
     // back, so that the host takes it).
@@ -1145,25 +1155,6 @@ TEST_F(RenderTest, AClickOnInfoOpensTheWindowThroughTheHostsFollowUp)
         if (call.rfind("dark title bar", 0) != 0 && call.rfind("light title bar", 0) != 0)
             calls.push_back(call.substr(0, call.find(' ')));
     EXPECT_EQ(calls, (std::vector<std::string>{"owner", "disable", "raise", "enable"}));
-}
-
-// Values edited in the interface are what a later parameter set-up registers
-// as the new controls' defaults and values.
-TEST_F(RenderTest, ValuesEditedInTheInterfaceAreTheNextSetUpsDefaults)
-{
-    host().assignLayer(0, pictureLayer(PF_PixelFormat_ARGB32, 0));
-    const int deflicker = host().indexOf("Advanced Deflicker");
-    ASSERT_GT(deflicker, 0);
-    const PF_Boolean before = host().parameters[deflicker].def.u.bd.value;
-    openFromInfo(SDL_SCANCODE_A, KMOD_LCTRL | KMOD_LSHIFT);
-    host().selectInstance(1);
-    ASSERT_EQ(host().paramsSetup(), PF_Err_NONE);
-    const PF_ParamDef registered = host().parameters.at(host().indexOf("Advanced Deflicker")).def;
-    host().selectInstance(0);
-    host().closeInstance(1);
-    EXPECT_EQ(registered.u.bd.dephault, before ? 0 : 1);
-    EXPECT_EQ(registered.u.bd.value, before ? 0 : 1);
-    host().parameters[deflicker].def.u.bd.value = before;
 }
 
 TEST_F(RenderTest, AHostWindowThatCannotBeRaisedIsStillEnabled)
