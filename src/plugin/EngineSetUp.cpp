@@ -4,6 +4,7 @@
 #include "gpu/VulkanContext.h"
 #include "gpu/Window.h"
 #include "pipeline/EngineBringUp.h"
+#include "plugin/ParameterRegistration.h"
 #include "plugin/RenderLock.h"
 
 #include <cstdlib>
@@ -36,5 +37,7 @@ bool setUpEngine(const std::filesystem::path& root)
     // The host's set-up thread may render later; only an open interface
     // shows result windows.
     releaseWindowThread();
+    if (done)
+        publishRegistrationValues();
     return done;
 }

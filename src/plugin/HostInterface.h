@@ -254,7 +254,11 @@ struct PF_PopupDef {
     } u;
 };
 
-// Layer pixels in 16.16 fixed point, origin at the layer's top-left corner.
+// A value is in layer pixels, 16.16 fixed point, origin at the layer's
+// top-left corner, scaled by the render's downsampling when handed over. A
+// default is a position relative to the layer, in per cent of its width and
+// height (16.16), so that it means the same place on every layer size; the
+// host turns it into layer pixels when it first hands the value over.
 struct PF_PointDef {
     PF_Fixed x_value;
     PF_Fixed y_value;

@@ -22,6 +22,7 @@
 #include "plugin/LayerPixels.h"
 #include "plugin/OverrideLayers.h"
 #include "plugin/ParameterIndexMap.h"
+#include "plugin/ParameterRegistration.h"
 #include "plugin/ParameterTransfer.h"
 #include "plugin/PluginFolder.h"
 #include "plugin/RenderLock.h"
@@ -323,6 +324,7 @@ PF_Err openInterface(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* para
     PF_Err error = readOverrideLayersForInterface(in_data, out_data, lock);
     if (error == PF_Err_NONE)
         error = readParametersFromHost(in_data, out_data);
+    publishRegistrationValues();
 
     uintptr_t hostWindow = 0;
     {
@@ -346,8 +348,13 @@ PF_Err openInterface(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* para
     {
         HostWindowGuard guard(hostWindow);
         const InterfaceLoopExit loopExit;
-        while (runInterfaceFrame())
-            runPipeline();
+        // Each frame may edit values; a parameter set-up meanwhile takes them.
+        for (bool open = true; open;) {
+            open = runInterfaceFrame();
+            publishRegistrationValues();
+            if (open)
+                runPipeline();
+        }
     }
     if (error == PF_Err_NONE)
         error = writeParametersToHost(in_data, out_data, params);

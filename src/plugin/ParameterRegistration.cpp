@@ -7,7 +7,6 @@
 #include "plugin/GhostGroupData.h"
 #include "plugin/HostMessage.h"
 #include "plugin/OverrideLayers.h"
-#include "plugin/RenderLock.h"
 
 #include <array>
 #include <cmath>
@@ -146,6 +145,35 @@ PF_Err registerParameterInHost(HostRegistration& registration, const Parameter<T
                              enumerationNames(parameter.value));
 }
 
+// A copy of the tree whose parameters are copies too: the engine may change
+// its own while registration reads these.
+std::shared_ptr<ParameterManager> copyOfValues(const ParameterManager& manager)
+{
+    auto copy = std::make_shared<ParameterManager>(manager);
+    for (ParameterVariant& parameter : copy->parameters)
+        std::visit(
+            [](auto& pointer) {
+                if (pointer)
+                    pointer = std::make_shared<std::decay_t<decltype(*pointer)>>(*pointer);
+            },
+            parameter);
+    for (std::shared_ptr<ParameterManager>& subManager : copy->subManagers)
+        if (subManager)
+            subManager = copyOfValues(*subManager);
+    return copy;
+}
+
+struct PublishedValues {
+    std::mutex mutex;
+    std::shared_ptr<const ParameterManager> latest;
+};
+
+PublishedValues& publishedValues()
+{
+    static PublishedValues values;
+    return values;
+}
+
 PF_Err registerInHost(const ParameterVariant& variant, HostRegistration& registration)
 {
     return std::visit(
@@ -209,22 +237,45 @@ PF_Err paramsSetup(PF_InData* in_data, PF_OutData* out_data)
 {
     if (!in_data || in_data->appl_id != PF_APPL_ID_AFTER_EFFECTS)
         return PF_Err_NONE;
-    // The controls take the engine's values, which renders on other threads
-    // write under the lock; a host may set up another instance meanwhile.
-    std::lock_guard lock(renderMutex());
-    if (!pipelineParameterManager)
-        pipelineParameterManager = std::make_shared<PipelineParameterManager>();
+    std::shared_ptr<const ParameterManager> values = registrationValues();
+    if (!values) {
+        // Without a finished set-up no render writes the engine's values.
+        if (!pipelineParameterManager)
+            pipelineParameterManager = std::make_shared<PipelineParameterManager>();
+        publishRegistrationValues();
+        values = registrationValues();
+    }
 
     HostRegistration registration;
     registration.in_data = in_data;
     PF_Err result = registerInfoButton(registration, "Info");
     if (result == PF_Err_NONE)
-        result = registerParameters(*pipelineParameterManager, registration, false);
+        result = registerParameters(*values, registration, false);
 
     if (out_data)
         out_data->num_params = registration.counter + 1;
     parameterIndexMap().merge(registration.entries, registration.counter);
     return result;
+}
+
+void publishRegistrationValues()
+{
+    if (!pipelineParameterManager)
+        return;
+    std::shared_ptr<const ParameterManager> copy = copyOfValues(*pipelineParameterManager);
+    PublishedValues& values = publishedValues();
+    {
+        std::lock_guard lock(values.mutex);
+        values.latest.swap(copy);
+    }
+    // The copy it replaced goes outside the lock.
+}
+
+std::shared_ptr<const ParameterManager> registrationValues()
+{
+    PublishedValues& values = publishedValues();
+    std::lock_guard lock(values.mutex);
+    return values.latest;
 }
 
 PF_Err registerInfoButton(HostRegistration& registration, const std::string& name)

@@ -38,6 +38,15 @@ PF_Err addHostParameter(const HostRegistration& registration, const PF_ParamDef&
 
 PF_Err paramsSetup(PF_InData* in_data, PF_OutData* out_data);
 
+// The values registration reads, copied by whoever may have changed them
+// while holding the render lock: a render after reading the host's values,
+// the interface after each frame, the set-up once. A parameter set-up
+// registers from the latest copy and never waits for the render lock, which
+// a render or the open interface holds for its whole run.
+void publishRegistrationValues();
+// The latest copy, or null before the first.
+std::shared_ptr<const ParameterManager> registrationValues();
+
 PF_Err registerInfoButton(HostRegistration& registration, const std::string& name);
 PF_Err registerParameters(const ParameterManager& manager, HostRegistration& registration, bool wrapInGroup);
 

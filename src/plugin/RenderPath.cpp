@@ -14,6 +14,7 @@
 #include "plugin/LayerPixels.h"
 #include "plugin/OverrideLayers.h"
 #include "plugin/ParameterIndexMap.h"
+#include "plugin/ParameterRegistration.h"
 #include "plugin/ParameterTransfer.h"
 #include "plugin/RenderLock.h"
 
@@ -194,6 +195,7 @@ PF_Err smartRender(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_
     PF_Err error = readOverrideLayersForRender(in_data, out_data, extra, lock);
     if (error == PF_Err_NONE)
         error = readParametersFromHost(in_data, out_data);
+    publishRegistrationValues();
 
     state.renderRequested = true;
     runPipeline();

@@ -227,6 +227,23 @@ bool runHostScript(TestHost& host, std::istream& script, std::ostream& out, std:
             if (index == 0 || host.parameters[index].def.param_type != PF_Param_POPUP)
                 return fail("no popup \"" + label + "\"");
             host.parameters[index].def.u.pd.value = value;
+        } else if (step == "downsample") {
+            // downsample <numerator> <denominator>, both directions
+            PF_RationalScale scale{};
+            if (!(line >> scale.num >> scale.den) || scale.num <= 0 || scale.den <= 0)
+                return fail("a numerator and a denominator above 0 are needed");
+            config.downsampleX = config.downsampleY = scale;
+        } else if (step == "refuse-output") {
+            std::string state = argument(line);
+            if (state != "on" && state != "off")
+                return fail("on or off");
+            config.refuseOutput = state == "on";
+        } else if (step == "instance") {
+            int instance = -1;
+            if (!(line >> instance) || instance < 0)
+                return fail("an instance number is needed");
+            host.selectInstance(instance);
+            out << "instance " << instance << "\n";
         } else if (step == "layer-size") {
             if (!(line >> config.layerWidth >> config.layerHeight))
                 return fail("a width and a height are needed");

@@ -13,6 +13,9 @@
 //   layer <index or label> none
 //   popup <Label_With_Underscores> <value from 1>
 //   layer-size <width> <height>    (the effect's layer in the in data)
+//   downsample <num> <den>         (of the renders after it; the layer given is the downsampled one)
+//   refuse-output on|off           (the host refuses the output checkout)
+//   instance <n>                   (another effect instance, with its own controls; 0 at the start)
 //   render <argb|ae16|ae32> <width> <height> <png>
 //   render-threads <png prefix> <format>...   (one worker thread each, at the layer size)
 //   save-project <file>            restore-project <file>

@@ -161,6 +161,7 @@ TEST_F(InfoButton, EachMissingSuiteIsNamed)
          "Could not acquire the PFAppSuite4."},
     };
     for (const Case& c : cases) {
+        host.config = {};
         host.config.missingSuites = {c.suite};
         host.parameters[info].def.uu.change_flags = 0;
         PF_EventExtra extra = event(c.event);
@@ -170,6 +171,18 @@ TEST_F(InfoButton, EachMissingSuiteIsNamed)
         EXPECT_EQ(host.countMessages(5, "", c.error, before), 1u) << c.suite;
         EXPECT_EQ(host.parameters[info].def.uu.change_flags, 0) << c.suite;
     }
+
+    // A host that gives no drawing reference: said, the host's error
+    // returned, nothing drawn.
+    host.config = {};
+    host.config.drawingReferenceMissing = true;
+    host.drawCalls.clear();
+    PF_EventExtra extra = event(PF_Event_DRAW);
+    size_t before = host.messages.size();
+    EXPECT_EQ(host.sendCommand(PF_Cmd_EVENT, &extra), host.config.hostError);
+    EXPECT_EQ(host.returnMessage(), "Could not get the drawing reference.");
+    EXPECT_EQ(host.countMessages(5, "", "Could not get the drawing reference.", before), 1u);
+    EXPECT_EQ(host.drawCalls, std::vector<std::string>{});
 }
 
 // The host draws the button again and again: a suite it lacks is named to

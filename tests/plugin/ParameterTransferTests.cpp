@@ -11,6 +11,7 @@
 #include "plugin/CommandDispatch.h"
 #include "plugin/EntryPoints.h"
 #include "plugin/ParameterIndexMap.h"
+#include "plugin/ParameterRegistration.h"
 #include "plugin/ParameterTransfer.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,8 @@ protected:
     void SetUp() override
     {
         clearMessages();
+        // Earlier tests changed values without a render to hand them on.
+        publishRegistrationValues();
         ASSERT_EQ(host.paramsSetup(), PF_Err_NONE);
         mapSize = parameterIndexMap().size();
         // Start from the host's values, as after a first render.
@@ -133,7 +136,8 @@ TEST_F(ParameterTransfer, TheFlaremapPointFollowsTheLayerAndItsDownsampling)
     const Case cases[] = {
         {1920, 1080, {1, 1}, 960, 540, 0.0f, 0.0f},
         {1920, 1080, {1, 1}, 0, 0, -1.0f, 1.0f},
-        {1920, 1080, {1, 2}, 480, 270, 0.0f, 0.0f},
+        // The host keeps full-resolution pixels and hands (480, 270) over.
+        {1920, 1080, {1, 2}, 960, 540, 0.0f, 0.0f},
         {1920, 1080, {1, 1}, 1920, 1080, 1.0f, -1.0f},
     };
     auto& position = engine.flaremap->custom->flaremapPosition;
@@ -330,6 +334,7 @@ TEST(ParameterTransferRoundTrip, AFirstReadKeepsEveryRegisteredValue)
                   "/in-process/bin/Glimmerdrome-AE-1_1_0.so", std::cout};
     host.config.layerWidth = pipelineParameterManager->projectResolution->value.first;
     host.config.layerHeight = pipelineParameterManager->projectResolution->value.second;
+    publishRegistrationValues();
     ASSERT_EQ(host.paramsSetup(), PF_Err_NONE);
     std::vector<ParameterVariant> parameters = pipelineParameterManager->collectParameters();
     std::vector<std::function<bool()>> unchanged;

@@ -899,6 +899,7 @@ TEST_F(RenderTest, BadWorldsAndMissingHostServicesFailWithTheirCodes)
          PF_Err_OUT_OF_MEMORY, "Layer to Texture: Could not allocate enough memory"},
         {"a refused pixel checkout", [](testhost::RenderJob&) { host().config.failCheckoutPixelsCall = 3; }, 7, ""},
         {"a refused pixel check-in", [](testhost::RenderJob&) { host().config.failCheckinPixelsCall = 2; }, 7, ""},
+        {"a refused output checkout", [](testhost::RenderJob&) { host().config.refuseOutput = true; }, 7, ""},
         {"rows shorter than the width",
          [](testhost::RenderJob&) {
              auto short_rows = testhost::makeWorld(PF_PixelFormat_ARGB32, 256, 144);
@@ -932,6 +933,102 @@ TEST_F(RenderTest, BadWorldsAndMissingHostServicesFailWithTheirCodes)
         EXPECT_EQ(job.pixelsOut, 0) << "what was checked out is checked in";
     }
     host().config = {};
+}
+
+// The centre of the brightest pixels of a world (those within a fifth of the
+// brightest), as fractions of its width and height.
+std::array<double, 2> lightCentre(const testhost::HostWorld& world)
+{
+    const int width = world.world.width;
+    const int height = world.world.height;
+    std::vector<float> brightness(static_cast<size_t>(width) * height);
+    float brightest = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::array<float, 4> p = testhost::readPixel(world, x, y);
+            float value = p[0] + p[1] + p[2];
+            brightness[static_cast<size_t>(y) * width + x] = value;
+            brightest = std::max(brightest, value);
+        }
+    double sumX = 0, sumY = 0, weight = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            float value = brightness[static_cast<size_t>(y) * width + x];
+            if (value < brightest * 0.8f)
+                continue;
+            sumX += (x + 0.5) * value;
+            sumY += (y + 0.5) * value;
+            weight += value;
+        }
+    if (weight <= 0)
+        return {-1, -1};
+    return {sumX / weight / width, sumY / weight / height};
+}
+
+// A new instance of the effect on layers of several shapes, rendered at full
+// and at half resolution: its first frame shows the light at 73 % across and
+// 28 % down, and the frame is written whole.
+TEST_F(RenderTest, ANewEffectShowsTheLightWhereItsDefaultPutsIt)
+{
+    struct Case {
+        int width;
+        int height;
+        PF_RationalScale downsample;
+    };
+    const Case cases[] = {{512, 288, {1, 1}}, {288, 512, {1, 1}}, {640, 360, {1, 2}}};
+    for (const Case& c : cases) {
+        const int width = c.width * c.downsample.num / c.downsample.den;
+        const int height = c.height * c.downsample.num / c.downsample.den;
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " rendered at " +
+                     std::to_string(width) + "x" + std::to_string(height));
+        host().config.layerWidth = c.width;
+        host().config.layerHeight = c.height;
+        host().config.downsampleX = host().config.downsampleY = c.downsample;
+        host().assignLayer(0, testhost::makeWorld(PF_PixelFormat_ARGB32, width, height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                testhost::writePixel(*host().layers[0], x, y, {0, 0, 0, 1});
+        host().selectInstance(1);
+        ASSERT_EQ(host().paramsSetup(), PF_Err_NONE);
+        setOutputSelection(OutputCompositeChoice);
+        testhost::RenderJob job;
+        job.request = {0, 0, width, height};
+        job.output = testhost::makeWorld(PF_PixelFormat_ARGB32, width, height, 8);
+        host().renderFrame(job);
+        host().selectInstance(0);
+        host().closeInstance(1);
+        ASSERT_EQ(job.render, PF_Err_NONE) << job.out.return_msg;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                uint32_t bytes = 0;
+                std::memcpy(&bytes, job.output->storage.data() + static_cast<size_t>(y) * job.output->world.rowbytes + 4 * x, 4);
+                ASSERT_NE(bytes, 0xCDCDCDCDu) << "pixel " << x << ", " << y << " left as it was";
+            }
+        const std::array<double, 2> light = lightCentre(*job.output);
+        EXPECT_NEAR(light[0], 0.73, 0.03);
+        EXPECT_NEAR(light[1], 0.28, 0.03);
+        EXPECT_TRUE(testhost::writeWorldPng(*job.output, outputFolder() / ("new-effect-" + std::to_string(c.width) + "x" +
+                                                                         std::to_string(c.height) + "-at-" +
+                                                                         std::to_string(width) + ".png")));
+    }
+}
+
+// The host hands the pre-render data back with the render command on
+// another thread: the frame is the one a render on one thread gives.
+TEST_F(RenderTest, PreRenderAndRenderOnDifferentThreadsGiveTheSameFrame)
+{
+    host().assignLayer(0, pictureLayer(PF_PixelFormat_ARGB32, 0));
+    testhost::RenderJob together;
+    testhost::RenderJob apart;
+    apart.renderOnAnotherThread = true;
+    for (testhost::RenderJob* job : {&together, &apart}) {
+        job->request = {0, 0, 200, 120};
+        job->output = testhost::makeWorld(PF_PixelFormat_ARGB32, 200, 120, 4);
+        host().renderFrame(*job);
+        ASSERT_EQ(job->render, PF_Err_NONE) << job->out.return_msg;
+        EXPECT_TRUE(job->preRenderDataDeleted);
+    }
+    EXPECT_EQ(apart.output->storage, together.output->storage);
 }
 
 TEST_F(RenderTest, InfoOpensTheInterfaceWhileRendersWaitForIt)
@@ -1032,6 +1129,16 @@ TEST_F(RenderTest, AnEditComesBackChangedAndTheNextOpeningCannotUndoIt)
     EXPECT_EQ(host().parameters[deflicker].def.u.bd.value, before ? 0 : 1);
     EXPECT_EQ(host().parameters[deflicker].def.uu.change_flags, PF_ChangeFlag_CHANGED_VALUE);
 
+    // The effect applied to another layer now: its controls start from the
+    // edited value.
+    host().selectInstance(1);
+    ASSERT_EQ(host().paramsSetup(), PF_Err_NONE);
+    const PF_ParamDef registered = host().parameters.at(host().indexOf("Advanced Deflicker")).def;
+    host().selectInstance(0);
+    host().closeInstance(1);
+    EXPECT_EQ(registered.u.bd.dephault, before ? 0 : 1);
+    EXPECT_EQ(registered.u.bd.value, before ? 0 : 1);
+
     // Undo in the next opening finds nothing from the last one, and values
     // nobody edited come back unmarked (the ghost group is always handed
     // back, so that the host takes it).
@@ -1045,6 +1152,23 @@ TEST_F(RenderTest, AnEditComesBackChangedAndTheNextOpeningCannotUndoIt)
 
     // Put back for the tests after this one.
     host().parameters[deflicker].def.u.bd.value = before;
+}
+
+// A click on "Info" only marks it changed; the host's command for the
+// changed value opens the window.
+TEST_F(RenderTest, AClickOnInfoOpensTheWindowThroughTheHostsFollowUp)
+{
+    host().assignLayer(0, pictureLayer(PF_PixelFormat_ARGB32, 0));
+    host().windowCalls.clear();
+    std::thread user([] { pressKeyThenClose(SDL_SCANCODE_UNKNOWN, KMOD_NONE); });
+    const PF_Err result = host().click(host().indexOf("Info"));
+    user.join();
+    EXPECT_EQ(result, PF_Err_NONE) << host().returnMessage();
+    std::vector<std::string> calls;
+    for (const std::string& call : host().windowCalls)
+        if (call.rfind("dark title bar", 0) != 0 && call.rfind("light title bar", 0) != 0)
+            calls.push_back(call.substr(0, call.find(' ')));
+    EXPECT_EQ(calls, (std::vector<std::string>{"owner", "disable", "raise", "enable"}));
 }
 
 TEST_F(RenderTest, AHostWindowThatCannotBeRaisedIsStillEnabled)

@@ -14,6 +14,7 @@
 #include "plugin/GhostGroupData.h"
 #include "plugin/HostMessage.h"
 #include "plugin/ParameterIndexMap.h"
+#include "plugin/ParameterRegistration.h"
 #include "plugin/PluginFolder.h"
 
 #include <gtest/gtest.h>
@@ -325,11 +326,67 @@ TEST_F(InProcessHost, PopupsInsideACommandOpenNoBox)
     EXPECT_EQ(host.boxes.back().text, "A box outside any command");
 }
 
+// A group the host cannot take whole: a text parameter the flags do not keep
+// out is named and skipped without shifting the indices after it; a group
+// whose item list disagrees with its lists is named and gives nothing more.
+TEST_F(InProcessHost, GroupsTheHostCannotTakeAreNamedAndSkipped)
+{
+    struct Case {
+        const char* what;
+        bool extraItem;
+        int level;
+        std::string text;
+        std::vector<std::string> controls; // the labels added, in order
+        std::vector<int> afterIndices;     // of "Before" and "After" past the group start
+    };
+    const Case cases[] = {
+        {"a text parameter between two numbers", false, Warning, "Could not register parameter in AE: Label Text.",
+         {"Odd Group", "Before", "After", "Odd Group"}, {1, 2}},
+        {"one item more than the lists hold", true, ErrorPopup,
+         "The number of items in the item list does not match the sum of the other lists.", {"Odd Group"}, {}},
+    };
+    host.about(); // connects the host, whose window suite takes boxes
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ParameterManager group("Odd Group");
+        group.addParameter(makeParameter("Before", 3, 0, 10));
+        group.addParameter(makeParameter("Label Text", std::string("words")));
+        group.addParameter(makeParameter("After", 4, 0, 10));
+        if (c.extraItem)
+            group.items.push_back(ManagerItemParameter);
+        host.parameters.assign(1, testhost::HostParameter{});
+        PF_InData in = host.inData();
+        HostRegistration registration;
+        registration.in_data = &in;
+        const size_t before = getMessages().size();
+
+        EXPECT_EQ(registerParameters(group, registration, true), PF_Err_NONE);
+
+        std::vector<std::string> added;
+        for (size_t index = 1; index < host.parameters.size(); ++index)
+            added.push_back(host.parameters[index].def.name);
+        EXPECT_EQ(added, c.controls);
+        std::vector<int> indices;
+        for (const char* name : {"Before", "After"})
+            if (registration.entries.count(name))
+                indices.push_back(registration.entries.at(name) - 1);
+        EXPECT_EQ(indices, c.afterIndices);
+        std::vector<std::shared_ptr<GlimmerdromeMessage>> messages = getMessages();
+        ASSERT_EQ(messages.size(), before + 1);
+        EXPECT_EQ(messages.back()->getLevel(), c.level);
+        EXPECT_EQ(messages.back()->getTitle(), "Parameter registration");
+        EXPECT_EQ(messages.back()->getText(), c.text);
+    }
+    host.parameters.assign(1, testhost::HostParameter{});
+}
+
 class GhostGroupInHost : public InProcessHost {
 protected:
     void SetUp() override
     {
         InProcessHost::SetUp();
+        // Earlier tests changed the group without a render to hand it on.
+        publishRegistrationValues();
         ASSERT_EQ(host.paramsSetup(), PF_Err_NONE);
         index = host.indexOf("Ghosts List");
         ASSERT_GT(index, 0);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <stb_image_write.h>
 #include <thread>
+#include <cmath>
 #include <functional>
 
 // The host's memory blocks; the plug-in only ever sees their addresses.
@@ -29,6 +30,8 @@ namespace {
 
 // Read by render threads while the interface thread sends commands.
 std::atomic<TestHost*> activeHost{nullptr};
+// Commands under way on this thread: one sent inside another is nested.
+thread_local int commandDepth = 0;
 constexpr size_t guardBytes = 16;
 
 std::string hex(uint64_t value, int width = 8)
@@ -389,6 +392,8 @@ struct HostCallbacks {
             return h.config.hostError;
         h.checkoutLog.push_back(index);
         *param = parameters[index].def;
+        if (param->param_type == PF_Param_POINT)
+            handOverPoint(parameters[index], *param, job == nullptr);
         // A layer control checked out carries its layer's pixels.
         auto layer = h.layers.find(index);
         if (layer != h.layers.end() && layer->second && (index == 0 || param->param_type == PF_Param_LAYER))
@@ -396,6 +401,30 @@ struct HostCallbacks {
         ++(job ? job->paramsOut : host().checkedOut_);
         log("checkout parameter " + std::to_string(index));
         return PF_Err_NONE;
+    }
+
+    // A point goes over in pixels of the layer as the render sees it. A
+    // default in per cent becomes pixels of the full-resolution layer first,
+    // kept in the host's own table (a render's copy is its own).
+    static void handOverPoint(HostParameter& stored, PF_ParamDef& handed, bool keep)
+    {
+        const HostConfig& config = host().config;
+        PF_PointDef& point = handed.u.td;
+        auto fixed = [](double value) { return static_cast<PF_Fixed>(std::llround(value * 65536.0)); };
+        if (stored.pointInPercent) {
+            point.x_value = fixed(point.x_dephault / 65536.0 / 100.0 * config.layerWidth);
+            point.y_value = fixed(point.y_dephault / 65536.0 / 100.0 * config.layerHeight);
+            if (keep) {
+                stored.def.u.td.x_value = point.x_value;
+                stored.def.u.td.y_value = point.y_value;
+                stored.pointInPercent = false;
+            }
+        }
+        auto scaled = [&](PF_Fixed value, PF_RationalScale scale) {
+            return scale.den > 0 ? fixed(value / 65536.0 * scale.num / scale.den) : value;
+        };
+        point.x_value = scaled(point.x_value, config.downsampleX);
+        point.y_value = scaled(point.y_value, config.downsampleY);
     }
 
     static PF_Err checkinParam(PF_ProgPtr, PF_ParamDef*)
@@ -424,6 +453,7 @@ struct HostCallbacks {
             h.problem("add_param at index " + std::to_string(index));
         HostParameter parameter;
         parameter.def = *def;
+        parameter.pointInPercent = def->param_type == PF_Param_POINT;
         if (def->param_type == PF_Param_POPUP) {
             parameter.choiceNames = def->u.pd.u.namesptr ? def->u.pd.u.namesptr : "";
             parameter.def.u.pd.u.namesptr = nullptr;
@@ -536,8 +566,15 @@ struct HostCallbacks {
 
     static PF_Err checkoutOutput(PF_ProgPtr, PF_EffectWorld** output)
     {
-        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
         RenderJob* job = currentJob;
+        if (job->atOutputCheckout)
+            job->atOutputCheckout();
+        std::lock_guard<std::recursive_mutex> guard(host().mutex_);
+        *output = nullptr;
+        if (host().config.refuseOutput) {
+            job->log.push_back("checkout output: refused");
+            return host().config.hostError;
+        }
         job->log.push_back("checkout output");
         *output = job->output ? &job->output->world : nullptr;
         return PF_Err_NONE;
@@ -573,6 +610,10 @@ struct HostCallbacks {
     }
     static PF_Err drawingReference(PF_ContextH, DRAWBOT_DrawRef* reference)
     {
+        if (host().config.drawingReferenceMissing) {
+            *reference = nullptr;
+            return host().config.hostError;
+        }
         *reference = reinterpret_cast<DRAWBOT_DrawRef>(&host());
         return PF_Err_NONE;
     }
@@ -658,6 +699,10 @@ TestHost::~TestHost()
 {
     // Values go back through the plug-in, as a host frees them.
     forgetParameters();
+    while (!parkedInstances_.empty()) {
+        selectInstance(parkedInstances_.begin()->first);
+        forgetParameters();
+    }
     for (PF_Handle handle : std::set<PF_Handle>(handles_))
         disposeOwned(handle);
     if (activeHost.load() == this)
@@ -824,21 +869,90 @@ PF_Err TestHost::registerPlugin()
 
 PF_Err TestHost::sendCommand(PF_Cmd cmd, void* extra, PF_ParamDef** params)
 {
+    if (commandDepth > 0) {
+        PF_OutData own{};
+        return sendCommandWith(cmd, extra, params, own);
+    }
+    return sendCommandWith(cmd, extra, params, outData_);
+}
+
+PF_Err TestHost::sendCommandWith(PF_Cmd cmd, void* extra, PF_ParamDef** params, PF_OutData& out)
+{
     activeHost = this;
     PF_InData in = inData();
-    std::memset(&outData_, 0, sizeof outData_);
+    std::memset(&out, 0, sizeof out);
     std::vector<PF_ParamDef*> pointers = parameterPointers();
     PF_ParamDef** passed = params ? params : pointers.data();
-    PF_Err result = capture(commandText(cmd).c_str(),
-                            [&] { return plugin_.effectMain(cmd, &in, &outData_, passed, nullptr, extra); });
+    struct Depth {
+        Depth() { ++commandDepth; }
+        ~Depth() { --commandDepth; }
+    };
+    PF_Err result = capture(commandText(cmd).c_str(), [&] {
+        const Depth depth;
+        return plugin_.effectMain(cmd, &in, &out, passed, nullptr, extra);
+    });
     std::lock_guard<std::recursive_mutex> guard(mutex_);
     log_ << "  = " << result;
-    if (outData_.return_msg[0])
-        log_ << ", return message \"" << outData_.return_msg << "\"";
+    if (out.return_msg[0])
+        log_ << ", return message \"" << out.return_msg << "\"";
     log_ << "\n";
-    if (checkedOut_ != 0)
+    // A command inside another may find the other's parameters out.
+    if (checkedOut_ != 0 && commandDepth == 0)
         problem("parameters still checked out after the command");
     return result;
+}
+
+PF_Err TestHost::click(int index)
+{
+    for (HostParameter& parameter : parameters)
+        parameter.def.uu.change_flags = PF_ChangeFlag_NONE;
+    PF_EventExtra event{};
+    event.event_type = PF_Event_DO_CLICK;
+    event.effect_win.index = index;
+    event.u.do_click.num_clicks = 1;
+    const PF_Err result = sendCommand(PF_Cmd_EVENT, &event);
+    // The host takes a value marked changed and tells the effect of it.
+    PF_Err followUp = PF_Err_NONE;
+    for (size_t changed = 1; changed < parameters.size() && followUp == PF_Err_NONE; ++changed) {
+        if (!(parameters[changed].def.uu.change_flags & PF_ChangeFlag_CHANGED_VALUE))
+            continue;
+        parameters[changed].def.uu.change_flags = PF_ChangeFlag_NONE;
+        PF_UserChangedParamExtra extra{static_cast<PF_ParamIndex>(changed)};
+        followUp = sendCommand(PF_Cmd_USER_CHANGED_PARAM, &extra);
+    }
+    return result != PF_Err_NONE ? result : followUp;
+}
+
+void TestHost::selectInstance(int instance)
+{
+    std::unique_lock<std::shared_mutex> table(tableMutex_);
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    if (instance == instance_)
+        return;
+    // Moving a table keeps its controls where they are: a command of the
+    // instance left may still hold them.
+    parkedInstances_[instance_] = std::move(parameters);
+    auto parked = parkedInstances_.find(instance);
+    if (parked != parkedInstances_.end()) {
+        parameters = std::move(parked->second);
+        parkedInstances_.erase(parked);
+    } else {
+        parameters.assign(1, HostParameter{});
+    }
+    instance_ = instance;
+}
+
+void TestHost::closeInstance(int instance)
+{
+    const int current = instance_;
+    if (instance == current || !parkedInstances_.count(instance))
+        return;
+    selectInstance(instance);
+    forgetParameters();
+    selectInstance(current);
+    std::unique_lock<std::shared_mutex> table(tableMutex_);
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    parkedInstances_.erase(instance);
 }
 
 PF_Err TestHost::paramsSetup()
@@ -846,8 +960,10 @@ PF_Err TestHost::paramsSetup()
     // Renders that begin meanwhile wait for the whole new table.
     std::unique_lock<std::shared_mutex> table(tableMutex_);
     forgetParameters();
-    PF_Err result = sendCommand(PF_Cmd_PARAMS_SETUP);
-    PF_OutData setupOut = outData_;
+    PF_OutData setupOut{};
+    PF_Err result = sendCommandWith(PF_Cmd_PARAMS_SETUP, nullptr, nullptr, commandDepth > 0 ? setupOut : outData_);
+    if (commandDepth == 0)
+        setupOut = outData_;
     for (size_t index = 1; index < parameters.size(); ++index) {
         PF_ParamDef& def = parameters[index].def;
         if (def.param_type != PF_Param_ARBITRARY_DATA)
@@ -857,7 +973,8 @@ PF_Err TestHost::paramsSetup()
             def.u.arb_d.value = value;
     }
     // What the parameter set-up answered, not the copies after it.
-    outData_ = setupOut;
+    if (commandDepth == 0)
+        outData_ = setupOut;
     return result;
 }
 
@@ -1044,10 +1161,15 @@ std::vector<std::string> TestHost::problems() const
 std::vector<std::string> TestHost::leakReport() const
 {
     std::set<PF_Handle> held;
-    for (const HostParameter& parameter : parameters) {
-        if (parameter.def.param_type == PF_Param_ARBITRARY_DATA) {
-            held.insert(parameter.def.u.arb_d.dephault);
-            held.insert(parameter.def.u.arb_d.value);
+    std::vector<const std::vector<HostParameter>*> tables{&parameters};
+    for (const auto& [instance, table] : parkedInstances_)
+        tables.push_back(&table);
+    for (const std::vector<HostParameter>* table : tables) {
+        for (const HostParameter& parameter : *table) {
+            if (parameter.def.param_type == PF_Param_ARBITRARY_DATA) {
+                held.insert(parameter.def.u.arb_d.dephault);
+                held.insert(parameter.def.u.arb_d.value);
+            }
         }
     }
     for (const auto& [handle, refcon] : retired_)
@@ -1238,7 +1360,11 @@ void TestHost::renderOnThisThread(RenderJob& job)
 {
     {
         std::shared_lock<std::shared_mutex> table(tableMutex_);
-        job.parameters = parameters;
+        std::lock_guard<std::recursive_mutex> guard(mutex_);
+        auto parked = parkedInstances_.find(job.instance);
+        job.parameters = job.instance < 0 || job.instance == instance_ || parked == parkedInstances_.end()
+                             ? parameters
+                             : parked->second;
     }
     if (job.adjustParameters)
         job.adjustParameters(job.parameters);
@@ -1259,7 +1385,19 @@ void TestHost::renderOnThisThread(RenderJob& job)
     if (job.preRender == PF_Err_NONE) {
         PF_SmartRenderInput input{request, preOutput.pre_render_data};
         PF_SmartRenderExtra extra{&input, &HostCallbacks::smartRenderCallbacks};
-        job.render = plugin_.effectMain(PF_Cmd_SMART_RENDER, &in, &job.out, pointers.data(), nullptr, &extra);
+        auto render = [&] {
+            job.render = plugin_.effectMain(PF_Cmd_SMART_RENDER, &in, &job.out, pointers.data(), nullptr, &extra);
+        };
+        if (job.renderOnAnotherThread) {
+            std::thread apart([&] {
+                HostCallbacks::currentJob = &job;
+                render();
+                HostCallbacks::currentJob = nullptr;
+            });
+            apart.join();
+        } else {
+            render();
+        }
     }
     // The host hands the pre-render data back once the frame is done.
     if (preOutput.pre_render_data) {

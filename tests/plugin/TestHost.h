@@ -61,6 +61,9 @@ struct HostParameter {
     PF_ParamDef def{};
     std::string choiceNames;  // popups
     std::string checkboxText; // checkboxes
+    // A point whose value is still its default in per cent of the layer: the
+    // host turns it into layer pixels when it first hands it over.
+    bool pointInPercent = false;
 };
 
 // What the host is and offers; scripts and tests change it before a command.
@@ -84,6 +87,8 @@ struct HostConfig {
     int failCheckoutPixelsCall = 0;
     int failCheckinPixelsCall = 0;
     int failUpdateParamUiCall = 0; // the n-th PF_UpdateParamUI call (from 1) fails
+    bool refuseOutput = false; // checkout_output answers hostError
+    bool drawingReferenceMissing = false; // PF_GetDrawingReference gives no reference
     bool pixelDataMissing = false;
     bool effectEnabled = true;  // what the advanced item suite answers
     PF_Point mouse{0, 0};       // what the app suite's PF_GetMouse answers
@@ -137,6 +142,13 @@ struct RenderJob {
     int paramsOut = 0;
     // Changes this render's copy of the table before the commands.
     std::function<void(std::vector<HostParameter>&)> adjustParameters;
+    // The effect instance whose table the render reads; -1: the current one.
+    int instance = -1;
+    // The render command on a thread of its own, apart from the pre-render.
+    bool renderOnAnotherThread = false;
+    // Runs on the render's thread when the plug-in checks its output out,
+    // outside the host's locks.
+    std::function<void()> atOutputCheckout;
 };
 
 class TestHost {
@@ -152,14 +164,28 @@ public:
 
     // The host's scan: PluginDataEntryFunction2.
     PF_Err registerPlugin();
-    // One command with fresh out data; params and extra as given.
+    // One command with fresh out data; params and extra as given. A command
+    // sent while another runs on this thread gets out data of its own.
     PF_Err sendCommand(PF_Cmd cmd, void* extra = nullptr, PF_ParamDef** params = nullptr);
+    // A click on a custom control; a control the plug-in marked changed gets
+    // the PF_Cmd_USER_CHANGED_PARAM a host sends for it. The click's result.
+    PF_Err click(int index);
     PF_Err about() { return sendCommand(PF_Cmd_ABOUT); }
     PF_Err globalSetup() { return sendCommand(PF_Cmd_GLOBAL_SETUP); }
     // Forgets the previous layout, sends PF_Cmd_PARAMS_SETUP and gives every
     // arbitrary-data control a value copied from its default by the plug-in;
     // outData() keeps what the parameter set-up answered.
     PF_Err paramsSetup();
+
+    // Effect instances: each keeps a table of its own; parameters is the
+    // current instance's. Selecting another keeps the current table's
+    // controls where they are. A new instance has no controls until its
+    // parameter set-up.
+    void selectInstance(int instance);
+    // Removes an instance other than the current one; its values go back
+    // through the plug-in.
+    void closeInstance(int instance);
+    int currentInstance() const { return instance_; }
 
     // The arbitrary-data callback with the refcon of the control at index
     // (or the given one).
@@ -261,6 +287,10 @@ private:
     PF_Err arbitraryFor(int index, int32_t which, void* refcon, PF_ArbParamsExtra& extra);
 
     void renderOnThisThread(RenderJob& job);
+    PF_Err sendCommandWith(PF_Cmd cmd, void* extra, PF_ParamDef** params, PF_OutData& out);
+
+    int instance_ = 0;
+    std::map<int, std::vector<HostParameter>> parkedInstances_;
 
     mutable std::recursive_mutex mutex_;
     // Held by a parameter set-up while it rebuilds the table; renders take

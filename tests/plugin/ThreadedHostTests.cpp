@@ -14,14 +14,17 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -338,3 +341,162 @@ TEST_F(ThreadedHost, ParameterSetUpAgainWhileRendersRun)
 }
 
 } // namespace
+
+namespace {
+
+// A parameter set-up for a second instance of the effect, delivered while
+// something else holds the engine; what it registered for "Output
+// Selection", or 0 when it did not run.
+struct SecondInstanceSetUp {
+    PF_Err result = -1;
+    int outputSelection = 0;
+
+    void run()
+    {
+        host().selectInstance(1);
+        result = host().paramsSetup();
+        const int output = host().indexOf("Output Selection");
+        outputSelection = output > 0 ? host().parameters.at(output).def.u.pd.value : 0;
+        host().selectInstance(0);
+    }
+    static TestHost& host() { return *engine().host; }
+};
+
+} // namespace
+
+TEST_F(ThreadedHost, AParameterSetUpDoesNotWaitForARunningRender)
+{
+    Watchdog watchdog("a parameter set-up while a render runs");
+    const int output = host().indexOf("Output Selection");
+    ASSERT_GT(output, 0);
+    const int chosen = host().parameters.at(output).def.u.pd.value == 9 ? 10 : 9;
+    RenderJob rendering = job(PF_PixelFormat_ARGB32);
+    rendering.adjustParameters = [output, chosen](std::vector<testhost::HostParameter>& table) {
+        table.at(output).def.u.pd.value = chosen;
+    };
+    // The render waits at its output, the engine held, until the set-up has
+    // finished or long enough to tell that it waits for the render.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool atOutput = false;
+    bool setUpDone = false;
+    bool finishedWhileRendering = false;
+    rendering.atOutputCheckout = [&] {
+        std::unique_lock lock(mutex);
+        atOutput = true;
+        changed.notify_all();
+        finishedWhileRendering = changed.wait_for(lock, 20s, [&] { return setUpDone; });
+    };
+    SecondInstanceSetUp setUp;
+    host().captured("a parameter set-up while a render runs", [&] {
+        std::thread render([&] { host().renderDetached(rendering); });
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return atOutput; });
+        }
+        setUp.run();
+        {
+            std::lock_guard lock(mutex);
+            setUpDone = true;
+        }
+        changed.notify_all();
+        render.join();
+    });
+    EXPECT_TRUE(finishedWhileRendering) << "the set-up waited for the render";
+    EXPECT_EQ(setUp.result, PF_Err_NONE);
+    EXPECT_EQ(setUp.outputSelection, chosen) << "the new instance starts from the values the render read";
+    expectRendered(rendering, "the render the set-up came during");
+    host().closeInstance(1);
+}
+
+TEST_F(InterfaceWithRenders, AParameterSetUpFromInsideTheInterfaceLoop)
+{
+    // Without the mend this is a deadlock on the interface's own thread.
+    Watchdog watchdog("a parameter set-up from inside the interface loop", 300s);
+    setOutputSelection(10);
+    // The window's own events (shown, exposed, focused) reach an event watch
+    // on the thread whose frame loop pumps them: the set-up is delivered
+    // from inside a frame, once.
+    struct InLoop {
+        SDL_threadID loopThread = SDL_ThreadID();
+        bool delivered = false;
+        SecondInstanceSetUp setUp;
+        static int watch(void* data, SDL_Event*)
+        {
+            auto* self = static_cast<InLoop*>(data);
+            if (!self->delivered && SDL_ThreadID() == self->loopThread && testhost::interfaceWindowShown()) {
+                self->delivered = true;
+                self->setUp.run();
+            }
+            return 1;
+        }
+    } inLoop;
+    SDL_AddEventWatch(InLoop::watch, &inLoop);
+    WindowUser user;
+    user.whileOpen = [] { std::this_thread::sleep_for(2s); };
+    const PF_Err result = openWith(user);
+    SDL_DelEventWatch(InLoop::watch, &inLoop);
+    EXPECT_EQ(result, PF_Err_NONE) << host().returnMessage();
+    expectHostWindowGivenBack();
+    EXPECT_TRUE(inLoop.delivered) << "no event reached the loop's thread";
+    EXPECT_EQ(inLoop.setUp.result, PF_Err_NONE);
+    EXPECT_EQ(inLoop.setUp.outputSelection, 10) << "the new instance starts from the values the interface read";
+    host().closeInstance(1);
+    setOutputSelection(11);
+}
+
+// Two instances of the effect on one layer, each with a ghost group of its
+// own, rendered in turn: each render draws its own group, every time the
+// same, and the engine keeps no more than one render's worth of objects.
+TEST_F(ThreadedHost, TwoInstancesRenderingInTurnEachDrawTheirOwnGroup)
+{
+    Watchdog watchdog("two instances rendering in turn");
+    constexpr int ghostsChoice = 9;
+    const int output = host().indexOf("Output Selection");
+    const int ghosts = host().indexOf("Ghosts List");
+    ASSERT_GT(output, 0);
+    ASSERT_GT(ghosts, 0);
+    host().parameters.at(output).def.u.pd.value = ghostsChoice;
+    host().selectInstance(1);
+    ASSERT_EQ(host().paramsSetup(), PF_Err_NONE);
+    host().parameters.at(output).def.u.pd.value = ghostsChoice;
+    // The second group: the first half of the ghosts of the first, moved.
+    std::string text = host().handleBytes(host().parameters.at(ghosts).def.u.arb_d.value);
+    nlohmann::json group = nlohmann::json::parse(text.c_str());
+    ASSERT_TRUE(group.contains("ghosts") && group["ghosts"].is_array() && !group["ghosts"].empty()) << text;
+    nlohmann::json& list = group["ghosts"];
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>((list.size() + 1) / 2), list.end());
+    group["Group Name"] = "Second Instance";
+    host().setArbitraryValue(ghosts, host().newHandle(group.dump() + '\0'));
+    host().selectInstance(0);
+
+    auto renderOf = [&](int instance) {
+        RenderJob frame = job(PF_PixelFormat_ARGB128);
+        frame.instance = instance;
+        host().renderFrame(frame);
+        EXPECT_EQ(frame.render, PF_Err_NONE) << frame.out.return_msg;
+        return frame;
+    };
+    // A round first: what a group keeps on the device exists from then on.
+    const RenderJob first = renderOf(0);
+    const RenderJob second = renderOf(1);
+    EXPECT_NE(first.output->storage, second.output->storage) << "the two groups draw alike";
+    const fs::path folder = fs::path(GLIMMERDROME_TEST_OUTPUT) / "plugin-renders";
+    fs::create_directories(folder);
+    EXPECT_TRUE(testhost::writeWorldPng(*first.output, folder / "instance-first-group.png"));
+    EXPECT_TRUE(testhost::writeWorldPng(*second.output, folder / "instance-second-group.png"));
+    const testhost::EngineCounters before = counters();
+    int differing = 0;
+    for (int round = 0; round < 150; ++round) {
+        const RenderJob a = renderOf(0);
+        const RenderJob b = renderOf(1);
+        differing += (a.output->storage != first.output->storage) + (b.output->storage != second.output->storage);
+    }
+    const testhost::EngineCounters after = counters();
+    EXPECT_EQ(differing, 0) << "renders that drew another picture of their own group";
+    EXPECT_EQ(after.liveTextures, before.liveTextures);
+    EXPECT_EQ(after.deviceBytes, before.deviceBytes);
+
+    host().closeInstance(1);
+    host().parameters.at(output).def.u.pd.value = 11;
+}
