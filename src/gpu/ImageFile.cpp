@@ -106,7 +106,8 @@ bool writeTextureFile(const std::filesystem::path& path, int width, int height, 
     std::string failure;
     const std::string_view contents(reinterpret_cast<const char*>(encoded.data()), encoded.size());
     if (!writeFileAtomically(path, contents, failure)) {
-        sendMessage(Error, title, failureText + file + " (" + failure + ")");
+        sendMessage(Error, title, failureText + file);
+        sendMessage(Debug, title, failure);
         return false;
     }
     return true;
