@@ -92,6 +92,8 @@ TEST_F(InterfaceFrame, ScaleShortcutsStepWithinTheRangeWithoutARender)
         int modifiers;
         SDL_Scancode key;
         float scale;
+        // What the key prints, when not what a US keyboard prints there.
+        SDL_Keycode printed = SDLK_UNKNOWN;
     } cases[] = {
         {1.0f, ImGuiKeyModFlags_Ctrl, SDL_SCANCODE_KP_PLUS, 1.1f},
         {1.95f, ImGuiKeyModFlags_Ctrl, SDL_SCANCODE_KP_PLUS, 2.0f},
@@ -99,6 +101,9 @@ TEST_F(InterfaceFrame, ScaleShortcutsStepWithinTheRangeWithoutARender)
         {0.55f, ImGuiKeyModFlags_Ctrl, SDL_SCANCODE_KP_MINUS, 0.5f},
         {1.4f, ImGuiKeyModFlags_Ctrl, SDL_SCANCODE_R, 1.0f},
         {1.0f, 0, SDL_SCANCODE_KP_PLUS, 1.0f},
+        // A Dvorak keyboard prints R where a US one has O, and P where it has R.
+        {1.4f, ImGuiKeyModFlags_Ctrl, SDL_SCANCODE_O, 1.0f, SDLK_r},
+        {1.4f, ImGuiKeyModFlags_Ctrl, SDL_SCANCODE_R, 1.4f, SDLK_p},
     };
     Parameter<float>& scale = *guiParameterManager->interfaceScale;
     for (const auto& c : cases) {
@@ -108,7 +113,7 @@ TEST_F(InterfaceFrame, ScaleShortcutsStepWithinTheRangeWithoutARender)
         undoStack.clear();
         getAppState().renderRequested = false;
         ui.setModifiers(c.modifiers);
-        ui.keyDown(c.key);
+        ui.keyDown(c.key, c.printed != SDLK_UNKNOWN ? c.printed : uitest::printedOnUsKeyboard(c.key));
         runInterfaceFrame();
         ui.keyUp(c.key);
         ui.setModifiers(0);
