@@ -7,6 +7,7 @@
 #include "core/Color.h"
 #include "core/WindowHost.h"
 #include "gpu/TextureVK.h"
+#include "interface/FileDialog.h"
 #include "interface/ImGuiLayer.h"
 #include "interface/InterfaceStyle.h"
 #include "interface/InterfaceWindow.h"
@@ -106,6 +107,8 @@ TEST_F(InterfaceFrame, ScaleShortcutsStepWithinTheRangeWithoutARender)
         {1.4f, ImGuiKeyModFlags_Ctrl, SDL_SCANCODE_R, 1.4f, SDLK_p},
     };
     Parameter<float>& scale = *guiParameterManager->interfaceScale;
+    // A key the main window's shortcuts took instead would ask for a file.
+    ScriptedFileDialog dialog;
     for (const auto& c : cases) {
         scale.value = c.start;
         // A run of changes of one parameter folds into one record: each case
@@ -119,6 +122,7 @@ TEST_F(InterfaceFrame, ScaleShortcutsStepWithinTheRangeWithoutARender)
         ui.setModifiers(0);
         runInterfaceFrame();
         EXPECT_NEAR(scale.value, c.scale, 1e-5f) << c.start << " with key " << c.key;
+        EXPECT_TRUE(dialog.requests.empty()) << c.start << " with key " << c.key;
         EXPECT_FALSE(getAppState().renderRequested);
         if (c.scale != c.start) {
             ASSERT_FALSE(undoStack.empty());
