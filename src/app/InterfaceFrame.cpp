@@ -82,6 +82,6 @@ void handleScaleShortcuts()
         increaseInterfaceScale();
     if (ImGui::IsScancodePressed(SDL_SCANCODE_KP_MINUS, true))
         decreaseInterfaceScale();
-    if (ImGui::IsScancodePressed(SDL_SCANCODE_R, true))
+    if (ImGui::IsKeycodePressed(SDLK_r, true))
         resetInterfaceScale();
 }

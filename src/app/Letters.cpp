@@ -351,7 +351,7 @@ void letterFrame()
     const size_t responseLength = std::strlen(state.response);
     if (responseLength > responseStopsCountdown)
         state.countdownRunning = false;
-    if (ImGui::GetIO().KeyCtrl && ImGui::IsScancodePressed(SDL_SCANCODE_P, true))
+    if (ImGui::GetIO().KeyCtrl && ImGui::IsKeycodePressed(SDLK_p, true))
         state.countdownRunning = false;
     drawCountdownBox(W, H, state, duration);
 

@@ -199,13 +199,13 @@ void handleShortcuts()
     const bool ctrl = io.KeyCtrl;
     const bool shift = io.KeyShift;
     const bool alt = io.KeyAlt;
-    auto pressed = [](SDL_Scancode key) { return ImGui::IsScancodePressed(key, false); };
+    auto pressed = [](SDL_Keycode key) { return ImGui::IsKeycodePressed(key, false); };
 
-    if (ctrl && pressed(SDL_SCANCODE_G))
+    if (ctrl && pressed(SDLK_g))
         sendMessage(Info, "Test", "Test message");
-    if (ctrl && shift && pressed(SDL_SCANCODE_M))
+    if (ctrl && shift && pressed(SDLK_m))
         clearMessages();
-    const bool savePressed = ctrl && pressed(SDL_SCANCODE_S);
+    const bool savePressed = ctrl && pressed(SDLK_s);
     if (savePressed && alt) {
         sendMessage(Info, "Save As", "Save As shortcut pressed");
         if (saveProjectAsDialog())
@@ -214,14 +214,14 @@ void handleShortcuts()
         sendMessage(Info, "Save", "Save shortcut pressed");
         saveProjectFiles();
     }
-    if (ctrl && pressed(SDL_SCANCODE_O))
+    if (ctrl && pressed(SDLK_o))
         openProject();
-    if (ctrl && !shift && pressed(SDL_SCANCODE_Z))
+    if (ctrl && !shift && pressed(SDLK_z))
         undo();
-    if ((ctrl && shift && pressed(SDL_SCANCODE_Z)) || (ctrl && !shift && pressed(SDL_SCANCODE_Y)))
+    if ((ctrl && shift && pressed(SDLK_z)) || (ctrl && !shift && pressed(SDLK_y)))
         redo();
-    if (ctrl && shift && pressed(SDL_SCANCODE_U))
+    if (ctrl && shift && pressed(SDLK_u))
         getAppState().observerMode = true;
-    if (ctrl && shift && pressed(SDL_SCANCODE_A))
+    if (ctrl && shift && pressed(SDLK_a))
         toggleAdvancedDeflicker();
 }

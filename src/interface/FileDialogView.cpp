@@ -1,6 +1,7 @@
 #include "interface/FileDialogView.h"
 
-#include <SDL_scancode.h>
+#include "interface/ImGuiLayer.h"
+
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
@@ -18,11 +19,6 @@ bool keyPressed(ImGuiKey key, bool repeat = true)
 {
     int index = ImGui::GetIO().KeyMap[key];
     return index >= 0 && ImGui::IsKeyPressed(index, repeat);
-}
-
-bool scancodePressed(SDL_Scancode code)
-{
-    return ImGui::IsKeyPressed(static_cast<int>(code), false);
 }
 
 std::string sizeText(uintmax_t bytes)
@@ -251,8 +247,8 @@ void FileDialogView::drawOverwriteQuestion()
     bool no = ImGui::Button("No", ImVec2(90.0f, 0.0f));
     recordItem("button:No");
     yes = yes || keyPressed(ImGuiKey_Enter, false) || keyPressed(ImGuiKey_KeyPadEnter, false) ||
-          scancodePressed(SDL_SCANCODE_Y);
-    no = no || keyPressed(ImGuiKey_Escape, false) || scancodePressed(SDL_SCANCODE_N);
+          ImGui::IsKeycodePressed(SDLK_y, false);
+    no = no || keyPressed(ImGuiKey_Escape, false) || ImGui::IsKeycodePressed(SDLK_n, false);
     if (yes || no) {
         apply(model_.answerOverwrite(yes), false);
         askOverwrite_ = false;

@@ -90,6 +90,15 @@ void onShutdown(ImGuiContext* context, ImGuiContextHook*)
     states().erase(context);
 }
 
+// The place each key code was last pressed at. The layout belongs to the
+// keyboard, not to a context: a press in the file dialog's context counts for
+// the main one too.
+std::unordered_map<SDL_Keycode, SDL_Scancode>& keyPlaces()
+{
+    static std::unordered_map<SDL_Keycode, SDL_Scancode> places;
+    return places;
+}
+
 LayerState& layerState()
 {
     ImGuiContext* context = ImGui::GetCurrentContext();
@@ -239,6 +248,22 @@ bool IsScancodePressed(SDL_Scancode key, bool repeat)
 bool IsScancodeReleased(SDL_Scancode key)
 {
     return IsKeyReleased(key);
+}
+
+void AddKeyPress(SDL_Keycode code, SDL_Scancode key)
+{
+    std::unordered_map<SDL_Keycode, SDL_Scancode>& places = keyPlaces();
+    // A place prints one key at a time: after a change of layout the key it
+    // printed before is no longer there.
+    std::erase_if(places, [key](const auto& entry) { return entry.second == key; });
+    places[code] = key;
+}
+
+bool IsKeycodePressed(SDL_Keycode code, bool repeat)
+{
+    const std::unordered_map<SDL_Keycode, SDL_Scancode>& places = keyPlaces();
+    const auto found = places.find(code);
+    return found != places.end() && IsKeyPressed(found->second, repeat);
 }
 
 ImGuiID GetColorEditCurrentID()

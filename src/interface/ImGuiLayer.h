@@ -12,6 +12,7 @@
 
 #include <imgui.h>
 
+#include <SDL_keycode.h>
 #include <SDL_scancode.h>
 
 // Style fields that 1.86 lacks, kept beside ImGuiStyle for each context.
@@ -74,6 +75,14 @@ bool PlainButton(const char* label, const ImVec2& size = ImVec2(0, 0));
 bool IsScancodeDown(SDL_Scancode key);
 bool IsScancodePressed(SDL_Scancode key, bool repeat = true);
 bool IsScancodeReleased(SDL_Scancode key);
+
+// Keys by what the layout prints on them, as later versions name their keys:
+// SDL's key code (SDLK_z is the key printed Z, wherever the layout puts it).
+// The event loop reports each key press, in whichever context; a key code is
+// read at the place its last press came from, so a key code never pressed is
+// not pressed.
+void AddKeyPress(SDL_Keycode code, SDL_Scancode key);
+bool IsKeycodePressed(SDL_Keycode code, bool repeat = true);
 
 // The colour edit being drawn (0 when none) and the one whose hue and
 // saturation are remembered in the context's ColorEditLastHue,

@@ -431,8 +431,13 @@ SDL_Event& pollEvent(SDL_Event& event)
         s.lastMousePosition = ImVec2(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
         s.haveMousePosition = true;
     }
-    if (s.imguiReady)
+    if (s.imguiReady) {
+        // The back end files keys by place only; shortcuts follow what the
+        // layout prints.
+        if (event.type == SDL_KEYDOWN)
+            ImGui::AddKeyPress(event.key.keysym.sym, event.key.keysym.scancode);
         ImGui_ImplSDL2_ProcessEvent(&event);
+    }
     if ((event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT) && event.drop.file) {
         // The drop hook copied the name when the event was queued.
         SDL_free(event.drop.file);

@@ -10,12 +10,27 @@
 
 #include <filesystem>
 #include <iostream>
+#include <system_error>
+
+namespace {
+
+// The program's own file. Started from the PATH or through a symbolic link,
+// argv[0] holds no usable path; Linux names the file itself.
+std::filesystem::path programFile(int argc, char** argv)
+{
+    std::error_code error;
+    std::filesystem::path own = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error && !own.empty())
+        return own;
+    return argc > 0 && argv[0] ? argv[0] : "";
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    // The root is the parent of the folder that holds the program: start the
-    // program by its path.
-    const std::filesystem::path program = argc > 0 && argv[0] ? argv[0] : "";
+    // The root is the parent of the folder that holds the program.
+    const std::filesystem::path program = programFile(argc, argv);
     const std::string rootFolder = program.parent_path().parent_path().string();
     if (!runSetup(rootFolder)) {
         std::cout << "There was a problem with the initialization process!" << std::endl;

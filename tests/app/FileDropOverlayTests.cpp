@@ -21,7 +21,7 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
@@ -129,19 +129,41 @@ TEST_F(FileDropOverlayTest, FadesInWhileFilesAreOverTheWindowAndOutAfterEscape)
     EXPECT_FLOAT_EQ(fileDropFade(ui.now()), 0.0f);
     EXPECT_NEAR(fileDropFade(ui.now() + secondsToTicks(0.15)), 0.5f, 1e-3f);
     EXPECT_FLOAT_EQ(fileDropFade(ui.now() + secondsToTicks(1.0)), 1.0f);
+    // What the fade F does to the overlay: the dimming at 0.5 F of opacity,
+    // the second layer at F of the display's size, the boxes fitted into
+    // 0.75 F of it.
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    auto expectFadedTo = [&](float fade) {
+        const ImGuiWindow* dimming = uitest::windowDrawnLastFrame("File Drop background");
+        const ImGuiWindow* grown = uitest::windowDrawnLastFrame("File Drop background 2");
+        const ImGuiWindow* boxes = uitest::windowDrawnLastFrame("File Drop");
+        ASSERT_TRUE(dimming && grown && boxes);
+        const std::vector<uitest::DrawnShape> shapes = uitest::drawnShapes(*dimming->DrawList);
+        ASSERT_FALSE(shapes.empty());
+        EXPECT_NEAR((shapes.front().colour() >> IM_COL32_A_SHIFT) / 255.0f, 0.5f * fade, 0.01f);
+        EXPECT_NEAR(grown->Size.x, fade * display.x, 1.0f);
+        EXPECT_NEAR(grown->Size.y, fade * display.y, 1.0f);
+        EXPECT_LE(boxes->Size.x, 0.75f * fade * display.x + 1.0f);
+        EXPECT_LE(boxes->Size.y, 0.75f * fade * display.y + 1.0f);
+        EXPECT_NEAR(std::max(boxes->Size.x / display.x, boxes->Size.y / display.y), 0.75f * fade, 0.01f);
+    };
     ui.advance(0.5);
     draw();
     EXPECT_TRUE(shown());
+    expectFadedTo(1.0f);
 
-    // Halfway through the fade-out, over the main window, for a person to look at.
+    // Halfway through the fade-out, over the main window (saved for a person
+    // to look at).
     getAppState().fileDragEndTime = ui.now();
     ui.advance(0.15);
     ui.frame([] { drawMainWindow(); });
     ui.frame([] { drawMainWindow(); });
     EXPECT_TRUE(shown());
-    const fs::path shots = fs::path(GLIMMERDROME_TEST_OUTPUT) / "app";
-    fs::create_directories(shots);
-    EXPECT_EQ(std::system(("import -window root '" + (shots / "file-drop-mid-fade.png").string() + "'").c_str()), 0);
+    const float midFade = fileDropFade(ui.now());
+    EXPECT_GT(midFade, 0.3f);
+    EXPECT_LT(midFade, 0.6f);
+    expectFadedTo(midFade);
+    uitest::saveScreenshot(fs::path(GLIMMERDROME_TEST_OUTPUT) / "app" / "file-drop-mid-fade.png");
     enter({});
     ui.advance(0.5);
     draw();

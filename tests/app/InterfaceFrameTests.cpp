@@ -7,6 +7,7 @@
 #include "core/Color.h"
 #include "core/WindowHost.h"
 #include "gpu/TextureVK.h"
+#include "interface/FileDialog.h"
 #include "interface/ImGuiLayer.h"
 #include "interface/InterfaceStyle.h"
 #include "interface/InterfaceWindow.h"
@@ -92,6 +93,8 @@ TEST_F(InterfaceFrame, ScaleShortcutsStepWithinTheRangeWithoutARender)
         int modifiers;
         SDL_Scancode key;
         float scale;
+        // What the key prints, when not what a US keyboard prints there.
+        SDL_Keycode printed = SDLK_UNKNOWN;
     } cases[] = {
         {1.0f, ImGuiKeyModFlags_Ctrl, SDL_SCANCODE_KP_PLUS, 1.1f},
         {1.95f, ImGuiKeyModFlags_Ctrl, SDL_SCANCODE_KP_PLUS, 2.0f},
@@ -99,8 +102,13 @@ TEST_F(InterfaceFrame, ScaleShortcutsStepWithinTheRangeWithoutARender)
         {0.55f, ImGuiKeyModFlags_Ctrl, SDL_SCANCODE_KP_MINUS, 0.5f},
         {1.4f, ImGuiKeyModFlags_Ctrl, SDL_SCANCODE_R, 1.0f},
         {1.0f, 0, SDL_SCANCODE_KP_PLUS, 1.0f},
+        // A Dvorak keyboard prints R where a US one has O, and P where it has R.
+        {1.4f, ImGuiKeyModFlags_Ctrl, SDL_SCANCODE_O, 1.0f, SDLK_r},
+        {1.4f, ImGuiKeyModFlags_Ctrl, SDL_SCANCODE_R, 1.4f, SDLK_p},
     };
     Parameter<float>& scale = *guiParameterManager->interfaceScale;
+    // A key the main window's shortcuts took instead would ask for a file.
+    ScriptedFileDialog dialog;
     for (const auto& c : cases) {
         scale.value = c.start;
         // A run of changes of one parameter folds into one record: each case
@@ -108,12 +116,13 @@ TEST_F(InterfaceFrame, ScaleShortcutsStepWithinTheRangeWithoutARender)
         undoStack.clear();
         getAppState().renderRequested = false;
         ui.setModifiers(c.modifiers);
-        ui.keyDown(c.key);
+        ui.keyDown(c.key, c.printed != SDLK_UNKNOWN ? c.printed : uitest::printedOnUsKeyboard(c.key));
         runInterfaceFrame();
         ui.keyUp(c.key);
         ui.setModifiers(0);
         runInterfaceFrame();
         EXPECT_NEAR(scale.value, c.scale, 1e-5f) << c.start << " with key " << c.key;
+        EXPECT_TRUE(dialog.requests.empty()) << c.start << " with key " << c.key;
         EXPECT_FALSE(getAppState().renderRequested);
         if (c.scale != c.start) {
             ASSERT_FALSE(undoStack.empty());

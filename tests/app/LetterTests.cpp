@@ -133,6 +133,13 @@ TEST_F(Letters, TheCountdownStopsAtASixthResponseCharacterOrCtrlP)
          [](uitest::InterfaceHarness& ui) { ui.typeText("6"); }},
         {"Ctrl+P", [](uitest::InterfaceHarness& ui) { ui.setModifiers(ImGuiKeyModFlags_Ctrl); },
          [](uitest::InterfaceHarness& ui) { ui.keyDown(SDL_SCANCODE_P); }},
+        // The Dvorak layout prints L where a US keyboard has P, and P where it has R.
+        {"Ctrl+P on a Dvorak keyboard",
+         [](uitest::InterfaceHarness& ui) {
+             ui.setModifiers(ImGuiKeyModFlags_Ctrl);
+             ui.keyDown(SDL_SCANCODE_P, SDLK_l);
+         },
+         [](uitest::InterfaceHarness& ui) { ui.keyDown(SDL_SCANCODE_R, SDLK_p); }},
     };
     for (const auto& c : cases) {
         letterWindowState() = LetterWindowState{};
@@ -152,8 +159,7 @@ TEST_F(Letters, TheCountdownStopsAtASixthResponseCharacterOrCtrlP)
         EXPECT_EQ(stoppedAt, "90s") << c.name;
         letterFrameAfter(60.0);
         EXPECT_EQ(countdownLabel(), stoppedAt) << c.name << ": the label keeps its second";
-        ui.keyUp(SDL_SCANCODE_P);
-        ui.setModifiers(0);
+        ui.input().releaseAll();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "AppTestSupport.h"
 
+#include "app/InterfaceTour.h"
 #include "app/MainWindow.h"
 #include "core/AppState.h"
 #include "core/Color.h"
@@ -156,16 +157,46 @@ TEST_F(MainWindowTest, ShortThumbnailsLoseTheirLabels)
     EXPECT_GT(shorter.thumbnailWidth, threshold);
 }
 
+// The preview as the column layout draws it below the menu bar: in a narrow
+// window the whole image fits with room to spare below; in a wide one it
+// would not, and the preview ends four frame heights with spacing above the
+// bottom of the window, its registered width following the aspect ratio.
 TEST_F(MainWindowTest, PreviewHeightIsCutToLeaveFourFrameHeightsBelow)
 {
-    const float withSpacing = ImGui::GetFrameHeightWithSpacing();
-    const float r = aspectRatioToFloat(gui().displayImageAspectRatio->value);
-    const PreviewLayout roomy = previewLayout(600.0f, 2000.0f);
-    EXPECT_EQ(roomy.width, std::floor(600.0f + ImGui::GetStyle().ItemSpacing.x - 4.0f));
-    EXPECT_GT(roomy.height, roomy.width / r);
-    const PreviewLayout cut = previewLayout(1200.0f, 400.0f);
-    EXPECT_EQ(cut.height, std::floor(400.0f - 4.0f * withSpacing));
-    EXPECT_EQ(cut.width, std::floor(r * cut.height));
+    ScopedParameter<bool> vertical(gui().verticalMode, true);
+    const struct {
+        const char* window;
+        int width;
+        int height;
+        bool cut;
+    } cases[] = {
+        {"narrow", 500, 800, false},
+        {"wide", 1280, 800, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        ui.resizeWindow(c.width, c.height);
+        draw(2);
+        const ImGuiWindow* main = uitest::windowDrawnLastFrame("Main Window");
+        const ImGuiWindow* preview = uitest::childWindowDrawnLastFrame("Preview");
+        ASSERT_TRUE(main && preview);
+        const float withSpacing = ImGui::GetFrameHeightWithSpacing();
+        const float r = aspectRatioToFloat(gui().displayImageAspectRatio->value);
+        const float below = main->ContentRegionRect.Max.y - (preview->Pos.y + preview->Size.y);
+        const TourRect registered = getTourState().elementRects.at(GuiElementOutputWindow);
+        EXPECT_EQ(registered.size.y, preview->Size.y);
+        if (c.cut) {
+            EXPECT_NEAR(below, 4.0f * withSpacing, 1.0f);
+            EXPECT_NEAR(registered.size.x, r * preview->Size.y, 1.0f);
+            EXPECT_LT(registered.size.x, preview->Size.x) << "the width follows the cut height";
+        } else {
+            EXPECT_GT(below, 4.0f * withSpacing + 100.0f);
+            // The whole width, and the image at that width with the selection
+            // above it.
+            EXPECT_NEAR(registered.size.x, preview->Size.x, ImGui::GetStyle().ItemSpacing.x + 1.0f);
+            EXPECT_GT(preview->Size.y, registered.size.x / r + ImGui::GetFrameHeight());
+        }
+    }
 }
 
 TEST_F(MainWindowTest, FavouritesListTheMarkedParametersOrSayThereAreNone)

@@ -336,6 +336,61 @@ TEST_F(MenuBarTest, ShortcutTableUndoesAndRedoesOnce)
     }
 }
 
+// The shortcuts follow the letters the keyboard prints, wherever its layout
+// puts them: the German layout swaps Y and Z; the French one has A and Q
+// swapped, Z where a US keyboard has W, W where it has Z and M where it has
+// the semicolon.
+TEST_F(MenuBarTest, ShortcutsFollowTheLettersTheLayoutPrints)
+{
+    struct Case {
+        const char* keys;
+        SDL_Scancode place;
+        SDL_Keycode printed;
+        int modifiers;
+        size_t undo;
+        size_t redo;
+        bool deflickerSwitched;
+        bool messagesCleared;
+    };
+    constexpr int ctrl = ImGuiKeyModFlags_Ctrl;
+    constexpr int ctrlShift = ImGuiKeyModFlags_Ctrl | ImGuiKeyModFlags_Shift;
+    // Each starts from one change to undo, two to redo (none of them of
+    // "Advanced Deflicker") and one message.
+    const Case cases[] = {
+        {"German Ctrl+Z", SDL_SCANCODE_Y, SDLK_z, ctrl, 0, 3, false, false},
+        {"German Ctrl+Y", SDL_SCANCODE_Z, SDLK_y, ctrl, 2, 1, false, false},
+        {"German Ctrl+Shift+Z", SDL_SCANCODE_Y, SDLK_z, ctrlShift, 2, 1, false, false},
+        {"German Ctrl+Shift+Y", SDL_SCANCODE_Z, SDLK_y, ctrlShift, 1, 2, false, false},
+        {"French Ctrl+Z", SDL_SCANCODE_W, SDLK_z, ctrl, 0, 3, false, false},
+        {"French Ctrl+W", SDL_SCANCODE_Z, SDLK_w, ctrl, 1, 2, false, false},
+        {"French Ctrl+Y", SDL_SCANCODE_Y, SDLK_y, ctrl, 2, 1, false, false},
+        {"French Ctrl+Shift+A", SDL_SCANCODE_Q, SDLK_a, ctrlShift, 2, 0, true, false},
+        {"French Ctrl+Shift+Q", SDL_SCANCODE_A, SDLK_q, ctrlShift, 1, 2, false, false},
+        {"French Ctrl+Shift+M", SDL_SCANCODE_SEMICOLON, SDLK_m, ctrlShift, 1, 2, false, true},
+        {"French Ctrl+Shift+comma", SDL_SCANCODE_M, SDLK_COMMA, ctrlShift, 1, 2, false, false},
+    };
+    bar();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        undoStack.clear();
+        redoStack.clear();
+        PipelineParameterManager& project = *pipelineParameterManager;
+        project.preventTiling->setValue(!project.preventTiling->value);
+        project.composite->combineWithBackground->setValue(!project.composite->combineWithBackground->value);
+        project.flareGeneration->overrideFlare->setValue(!project.flareGeneration->overrideFlare->value);
+        undo();
+        undo();
+        clearMessages();
+        sendMessage(Info, "Test", "Test message");
+        const bool deflicker = pipelineParameterManager->advancedDeflicker->value;
+        ui.pressKey(c.place, c.printed, c.modifiers, [this] { bar(); });
+        EXPECT_EQ(undoStack.size(), c.undo);
+        EXPECT_EQ(redoStack.size(), c.redo);
+        EXPECT_EQ(pipelineParameterManager->advancedDeflicker->value != deflicker, c.deflickerSwitched);
+        EXPECT_EQ(messageCount() == 0, c.messagesCleared);
+    }
+}
+
 TEST_F(MenuBarTest, ShortcutsSendTheirLinesAndRunTheirActions)
 {
     AppState& state = getAppState();

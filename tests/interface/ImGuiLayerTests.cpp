@@ -2,6 +2,7 @@
 #include "TestStyle.h"
 
 #include "interface/ImGuiLayer.h"
+#include "interface/InterfaceWindow.h"
 #include "interface/StyledImGui.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +183,59 @@ TEST_F(InterfaceTest, KeysWithoutANameAreReadByScancode)
         EXPECT_EQ(frames[1].released, std::vector<SDL_Scancode>{c.key});
         EXPECT_EQ(frames[1].modifiers, 0);
     }
+}
+
+// Letters as the window's event loop reports their presses: by the key code
+// of the press, at the place it came from. The presses follow one another, as
+// on a keyboard whose layout is switched between them: a place that prints
+// another letter no longer gives the one it printed before.
+TEST_F(InterfaceTest, LettersAreReadByWhatTheLayoutPrints)
+{
+    struct Case {
+        const char* layout;
+        SDL_Scancode place;
+        SDL_Keycode printed;
+        std::vector<SDL_Keycode> pressed;
+    };
+    const Case cases[] = {
+        {"US Y", SDL_SCANCODE_Y, SDLK_y, {SDLK_y}},
+        {"German Z", SDL_SCANCODE_Y, SDLK_z, {SDLK_z}},
+        {"German Y", SDL_SCANCODE_Z, SDLK_y, {SDLK_y}},
+        {"French Z", SDL_SCANCODE_W, SDLK_z, {SDLK_z}},
+        {"French W", SDL_SCANCODE_Z, SDLK_w, {SDLK_w}},
+        {"US Z", SDL_SCANCODE_Z, SDLK_z, {SDLK_z}},
+    };
+    const SDL_Keycode watched[] = {SDLK_w, SDLK_y, SDLK_z};
+    auto hand = [](const Case& c, Uint32 type) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = c.place;
+        event.key.keysym.sym = c.printed;
+        SDL_PushEvent(&event);
+        SDL_Event taken;
+        pollEvent(taken);
+    };
+    // One frame; the watched letters pressed in it.
+    auto frame = [&] {
+        std::vector<SDL_Keycode> pressed;
+        ui.frame([&] {
+            for (SDL_Keycode code : watched)
+                if (ImGui::IsKeycodePressed(code, false))
+                    pressed.push_back(code);
+        });
+        return pressed;
+    };
+    ui.input().passWindowInput(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        hand(c, SDL_KEYDOWN);
+        EXPECT_EQ(frame(), c.pressed);
+        EXPECT_TRUE(frame().empty()) << "a held key is pressed once";
+        hand(c, SDL_KEYUP);
+        frame();
+    }
+    ui.input().passWindowInput(false);
 }
 
 TEST_F(InterfaceTest, HeldKeysRepeatOnTheProgramClock)

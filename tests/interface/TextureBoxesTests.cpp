@@ -323,8 +323,10 @@ TEST_F(InterfaceTest, SelectionTilesSetTheIndexAndTheFolderTileOpensTheFolder)
     EXPECT_EQ(line, scratch.path().string());
 }
 
-// For a person to look at: tiles, override boxes and a view with its
-// magnifier, as they appear in a panel (test-output/interface/texture-boxes.png).
+// Tiles, override boxes and a view with its magnifier, as they appear in a
+// panel: each box in its own colour with its button, every tile in the
+// selection box, the views, and the magnifier over the one under the pointer. Saved for a person to look at as
+// test-output/interface/texture-boxes.png.
 TEST_F(OverrideBoxTest, ScreenshotOfBoxesAndAView)
 {
     ScopedParameter<DisplayImageAspectRatio> aspect(guiParameterManager->displayImageAspectRatio, Widescreen);
@@ -342,6 +344,7 @@ TEST_F(OverrideBoxTest, ScreenshotOfBoxesAndAView)
             drawOverridableTextureBox(OverrideFlare, "");
             drawTextureSelectionBox(tiles, &index, scratch.path());
             displayTexture(logo.get(), 0.0f, 0);
+            view = lastItemRect();
             ImGui::EndChild();
             ImGui::SameLine();
             ImGui::BeginChild("narrow", ImVec2(200.0f, 0.0f));
@@ -354,14 +357,56 @@ TEST_F(OverrideBoxTest, ScreenshotOfBoxesAndAView)
     draw();
     const ImGuiWindow* panel = childWindow("/panel_");
     ASSERT_NE(panel, nullptr);
-    ui.mouseMove(ImVec2(panel->Pos.x + 300.0f, panel->Pos.y + panel->ContentSize.y - 100.0f));
+    ASSERT_GT(view.GetHeight(), 100.0f);
+    ui.mouseMove(view.GetCenter());
     // Past the magnifier's hover delay in a few long frames.
     ui.frameSeconds = 0.1;
     for (int frame = 0; frame < 6; ++frame)
         draw();
     EXPECT_TRUE(index == 1 && overrideFlare->value) << "looking changes nothing";
-    const fs::path shots = fs::path(GLIMMERDROME_TEST_OUTPUT) / "interface";
-    fs::create_directories(shots);
-    const std::string command = "import -window root '" + (shots / "texture-boxes.png").string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+
+    // The children of a child window, in drawing order.
+    auto childrenOf = [](const ImGuiWindow* parent, const std::string& name) {
+        std::vector<const ImGuiWindow*> found;
+        const std::string prefix = std::string(parent->Name) + "/" + name + "_";
+        for (const ImGuiWindow* window : GImGui->Windows)
+            if (window->Active && std::string(window->Name).rfind(prefix, 0) == 0)
+                found.push_back(window);
+        return found;
+    };
+    auto drawsTexture = [](const ImGuiWindow* window, const std::shared_ptr<TextureVK>& texture) {
+        for (const DrawnShape& shape : drawnShapes(*window->DrawList))
+            if (shape.texture == texture->getImGuiTextureId())
+                return true;
+        return false;
+    };
+    const ImVec4 windowFill = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+    const std::vector<const ImGuiWindow*> boxes = childrenOf(panel, "Override");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(fillsWith(boxes[0], windowFill)) << "the background has no switch and keeps its colour";
+    EXPECT_NE(drawnText(*boxes[0]->DrawList).find("SetBackground"), std::string::npos);
+    EXPECT_TRUE(fillsWith(boxes[1], ImVec4(0.0f, 0.3f, 0.0f, 1.0f))) << "the flare's override is on";
+    EXPECT_NE(drawnText(*boxes[1]->DrawList).find("SetOverrideImage"), std::string::npos);
+    const ImGuiWindow* narrow = childWindow("/narrow_");
+    ASSERT_NE(narrow, nullptr);
+    const std::vector<const ImGuiWindow*> narrowBoxes = childrenOf(narrow, "Override");
+    ASSERT_EQ(narrowBoxes.size(), 1u);
+    EXPECT_TRUE(fillsWith(narrowBoxes[0], windowFill)) << "the camera's override is off";
+
+    const std::vector<const ImGuiWindow*> selection = childrenOf(panel, "TextureSelectionBox");
+    ASSERT_EQ(selection.size(), 1u);
+    // The folder tile follows them, scrolled out of a box this narrow.
+    for (const auto& tile : tiles)
+        EXPECT_TRUE(drawsTexture(selection[0], tile)) << "a tile of " << tile->getWidth() << " x " << tile->getHeight();
+
+    EXPECT_TRUE(drawsTexture(panel, logo));
+    EXPECT_TRUE(drawsTexture(narrow, logo));
+    const ImGuiWindow* tooltip = nullptr;
+    for (const ImGuiWindow* window : GImGui->Windows)
+        if ((window->Flags & ImGuiWindowFlags_Tooltip) && window->Active)
+            tooltip = window;
+    ASSERT_NE(tooltip, nullptr) << "the magnifier is open over the view under the pointer";
+    EXPECT_TRUE(drawsTexture(tooltip, logo));
+
+    saveScreenshot(fs::path(GLIMMERDROME_TEST_OUTPUT) / "interface" / "texture-boxes.png");
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The standalone program as a person starts it, on copies of the runtime root
-# whose bin/ holds a link to the built program (the program finds its root
-# from the path it was started by).
+# whose bin/ holds the built program (the program finds its root from the
+# folder of its own file: a hard link, or a copy where none can be made).
 #
 #   start-tests.sh failed <program> <runtime root> <headless-start.sh> <close_window> <work>
 #   start-tests.sh starts <program> <runtime root> <headless-start.sh> <close_window> <work>
@@ -9,9 +9,11 @@
 #   start-tests.sh menus <program> <runtime root> <headless-start.sh> <close_window> <work>
 #
 # "failed": a tree without letters/, without a display, on a virtual display,
-# and by a bare file name (run under xvfb-run). "starts": the first start
-# accepts the licence and shows the composite, the second skips the licence
-# (run under xvfb-run; each start renders the default project once).
+# and by the bare name of a symbolic link on the PATH (run under xvfb-run).
+# "starts": the first start accepts the licence and shows the composite, the
+# second, by the bare name of a symbolic link on the PATH from another folder,
+# skips the licence (run under xvfb-run; each start renders the default
+# project once).
 # "menus": the menu bar and project files driven with xdotool over two
 # starts: the "Info" menu with and without Ctrl+Alt and the status tooltip
 # (screenshots), Ctrl+G, Ctrl+Shift+A, Ctrl+S on a fresh start (asks for a
@@ -36,7 +38,7 @@ check() {
 }
 
 # A runtime root under $1: every folder of the built one but those named
-# after it, resources copied, the program linked into bin/.
+# after it, resources copied, the program in bin/.
 make_root() {
   local root=$1
   shift
@@ -47,11 +49,20 @@ make_root() {
   done
   cp -r "$source_root/resources" "$source_root/presets" "$source_root/license" "$root/"
   mkdir -p "$root/bin"
-  ln -s "$program" "$root/bin/glimmerdrome-standalone"
+  ln "$program" "$root/bin/glimmerdrome-standalone" 2> /dev/null || cp "$program" "$root/bin/glimmerdrome-standalone"
   local missing
   for missing in "$@"; do
     rm -rf "${root:?}/$missing"
   done
+}
+
+# A folder standing in for ~/.local/bin, holding the symbolic link
+# "glimmerdrome" to the program of the root $1; prints the folder.
+link_on_path() {
+  local folder=$work/home/.local/bin
+  mkdir -p "$folder"
+  ln -sfn "$1/bin/glimmerdrome-standalone" "$folder/glimmerdrome"
+  echo "$folder"
 }
 
 run_failed() {
@@ -70,15 +81,19 @@ run_failed() {
   check "one log, naming the missing folder" \
     '[ "$(ls "$root/log" | wc -l)" = 1 ] && grep -qF "] Letters Directory: $root/letters does not exist." "$root"/log/*'
 
-  # Both parents of a bare name are empty: the root is the empty path, which
-  # is no folder, so start-up stops at its first check.
-  echo "--- by a bare file name: the root is the empty path"
-  (cd "$root" && timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY PATH="$root/bin:$PATH" glimmerdrome-standalone \
+  # Started by the name of a link on the PATH, from another folder: the root
+  # is still the one that holds the program, so start-up gets as far as the
+  # missing letters/.
+  echo "--- by the bare name of a link on the PATH, from /"
+  local on_path
+  on_path=$(link_on_path "$root")
+  (cd / && timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY PATH="$on_path:$PATH" glimmerdrome \
     > "$work/out" 2> "$work/err")
   status=$?
   cat "$work/out" "$work/err"
   check "exit status 255" '[ $status = 255 ]'
-  check "the empty root is named" 'grep -qx "Glimmerdrome 1.1.0: Root Path:  does not exist." "$work/err"'
+  check "the root found through the link" \
+    'grep -qF "Letters Directory: $root/letters does not exist." "$work/err"'
 
   echo "--- on a virtual display, driven as a person would"
   timeout 120 bash "$headless" "$root/bin/glimmerdrome-standalone" "$work/unused.png" "$closer" > "$work/out" 2>&1
@@ -112,9 +127,11 @@ run_starts() {
   check "the screenshot shows the composite (mean, brightest: $figures)" \
     'echo "$figures" | awk "{ exit !(\$1 < 0.175 && \$2 > 0.9) }"'
 
-  echo "--- second start"
-  GLIMMERDROME_START_LIMIT=600 bash "$headless" "$root/bin/glimmerdrome-standalone" "$work/second.png" "$closer" \
-    > "$work/out" 2>&1
+  echo "--- second start, by the bare name of a link on the PATH, from /"
+  local on_path
+  on_path=$(link_on_path "$root")
+  (cd / && PATH="$on_path:$PATH" GLIMMERDROME_START_LIMIT=600 bash "$headless" glimmerdrome "$work/second.png" \
+    "$closer" > "$work/out" 2>&1)
   status=$?
   cat "$work/out"
   check "exit status 0" '[ $status = 0 ]'

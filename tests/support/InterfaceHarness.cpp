@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cfloat>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <numeric>
@@ -58,6 +60,17 @@ void pushFileDrop(const std::vector<std::string>& files)
     event = SDL_Event{};
     event.type = SDL_DROPCOMPLETE;
     SDL_PushEvent(&event);
+}
+
+bool saveScreenshot(const std::filesystem::path& file)
+{
+    if (std::system("command -v import > /dev/null 2>&1") != 0) {
+        std::printf("no screenshot %s: ImageMagick's import is not installed\n", file.string().c_str());
+        return false;
+    }
+    std::filesystem::create_directories(file.parent_path());
+    const std::string command = "import -window root '" + file.string() + "'";
+    return std::system(command.c_str()) == 0;
 }
 
 ImRect lastItemRect()
@@ -146,8 +159,14 @@ void InterfaceHarness::click(ImVec2 position, const std::function<void()>& drawF
 
 void InterfaceHarness::pressKey(SDL_Scancode key, int modifiers, const std::function<void()>& drawFrame)
 {
+    pressKey(key, printedOnUsKeyboard(key), modifiers, drawFrame);
+}
+
+void InterfaceHarness::pressKey(SDL_Scancode key, SDL_Keycode printed, int modifiers,
+    const std::function<void()>& drawFrame)
+{
     setModifiers(modifiers);
-    keyDown(key);
+    keyDown(key, printed);
     drawFrame();
     keyUp(key);
     setModifiers(0);

@@ -46,6 +46,7 @@
 
 #include <SDL_scancode.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,6 +63,11 @@ void drainEvents();
 // Queues what the desktop sends when files are let go over the window; SDL
 // takes the drop's position from the pointer when the last event is queued.
 void pushFileDrop(const std::vector<std::string>& files);
+
+// For a person to look at: the whole display saved to file (ImageMagick's
+// import). Where import is not installed nothing is saved and the test goes
+// on; true when the file was written.
+bool saveScreenshot(const std::filesystem::path& file);
 
 class InterfaceHarness {
 public:
@@ -96,12 +102,15 @@ public:
         ImGuiMouseButton button = ImGuiMouseButton_Left);
 
     void keyDown(SDL_Scancode key) { input_->keyDown(key); }
+    void keyDown(SDL_Scancode key, SDL_Keycode printed) { input_->keyDown(key, printed); }
     void keyUp(SDL_Scancode key) { input_->keyUp(key); }
     // Ctrl, Shift, Alt and Super held (ImGuiKeyModFlags), until changed.
     void setModifiers(int modifiers) { input_->setModifiers(modifiers); }
     // Two frames drawn by drawFrame: the key goes down with the modifiers
     // held, then comes up and the modifiers are let go.
     void pressKey(SDL_Scancode key, int modifiers, const std::function<void()>& drawFrame);
+    // The same for the key at that place of a layout that prints printed there.
+    void pressKey(SDL_Scancode key, SDL_Keycode printed, int modifiers, const std::function<void()>& drawFrame);
     // Characters delivered in the next frame, as typed text.
     void typeText(const std::string& utf8) { input_->typeText(utf8); }
 

@@ -1,5 +1,7 @@
 #include "support/ScriptedInput.h"
 
+#include "interface/ImGuiLayer.h"
+
 #include <imgui_internal.h>
 
 #include <algorithm>
@@ -71,8 +73,17 @@ void ScriptedInput::mouseWheel(float steps)
     wheel_ += steps;
 }
 
-void ScriptedInput::keyDown(SDL_Scancode key)
+SDL_Keycode printedOnUsKeyboard(SDL_Scancode key)
 {
+    if (key >= SDL_SCANCODE_A && key <= SDL_SCANCODE_Z)
+        return SDLK_a + (key - SDL_SCANCODE_A);
+    return SDLK_UNKNOWN;
+}
+
+void ScriptedInput::keyDown(SDL_Scancode key, SDL_Keycode printed)
+{
+    if (printed != SDLK_UNKNOWN)
+        ImGui::AddKeyPress(printed, key);
     keys_[key] = true;
 }
 

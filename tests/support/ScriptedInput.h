@@ -12,12 +12,17 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <SDL_keycode.h>
 #include <SDL_scancode.h>
 
 #include <functional>
 #include <string>
 
 namespace uitest {
+
+// The letter a US keyboard prints at that place; SDLK_UNKNOWN for every other
+// key, which the program reads by place.
+SDL_Keycode printedOnUsKeyboard(SDL_Scancode key);
 
 class ScriptedInput {
 public:
@@ -39,7 +44,12 @@ public:
     void mouseUp(ImGuiMouseButton button = ImGuiMouseButton_Left);
     // Wheel steps delivered in the next frame only.
     void mouseWheel(float steps);
-    void keyDown(SDL_Scancode key);
+    // A key at its place on the keyboard, printed as on a US keyboard.
+    void keyDown(SDL_Scancode key) { keyDown(key, printedOnUsKeyboard(key)); }
+    // The key at that place of a keyboard whose layout prints printed there
+    // (the German layout prints SDLK_z at SDL_SCANCODE_Y), reported as the
+    // window's event loop reports a press; SDLK_UNKNOWN reports none.
+    void keyDown(SDL_Scancode key, SDL_Keycode printed);
     void keyUp(SDL_Scancode key);
     // Ctrl, Shift, Alt and Super held (ImGuiKeyModFlags), until changed.
     void setModifiers(int modifiers);

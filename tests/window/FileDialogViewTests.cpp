@@ -1,6 +1,8 @@
 #include "TestEnvironment.h"
 
 #include "interface/FileDialogView.h"
+#include "interface/ImGuiLayer.h"
+#include "support/ScriptedInput.h"
 
 #include <SDL_scancode.h>
 #include <gtest/gtest.h>
@@ -69,6 +71,14 @@ protected:
 
     void press(FileDialogView& view, SDL_Scancode code, bool alt = false)
     {
+        press(view, code, uitest::printedOnUsKeyboard(code), alt);
+    }
+
+    // The key at that place of a layout that prints printed there.
+    void press(FileDialogView& view, SDL_Scancode code, SDL_Keycode printed, bool alt = false)
+    {
+        if (printed != SDLK_UNKNOWN)
+            ImGui::AddKeyPress(printed, code);
         ImGuiIO& io = ImGui::GetIO();
         io.KeyAlt = alt;
         io.KeysDown[code] = true;
@@ -170,6 +180,37 @@ TEST_F(FileDialogViewTest, SavingOverAFileAsksFirst)
     press(view, SDL_SCANCODE_Y);
     ASSERT_EQ(view.state(), FileDialogView::State::Accepted);
     EXPECT_EQ(view.result(), existing);
+}
+
+// The question takes Y and N where the layout prints them: the German layout
+// swaps Y and Z, the Dvorak one prints N where a US keyboard has L and B
+// where it has N.
+TEST_F(FileDialogViewTest, TheOverwriteQuestionTakesTheLettersTheLayoutPrints)
+{
+    struct Case {
+        const char* keys;
+        SDL_Scancode place;
+        SDL_Keycode printed;
+        FileDialogView::State state;
+        bool asking;
+    };
+    const Case cases[] = {
+        {"German Y", SDL_SCANCODE_Z, SDLK_y, FileDialogView::State::Accepted, false},
+        {"German Z", SDL_SCANCODE_Y, SDLK_z, FileDialogView::State::Open, true},
+        {"Dvorak N", SDL_SCANCODE_L, SDLK_n, FileDialogView::State::Open, false},
+        {"Dvorak B", SDL_SCANCODE_N, SDLK_b, FileDialogView::State::Open, true},
+    };
+    scratch.file("flare.json");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        FileDialogView view({FileDialogMode::Save, scratch.path(), "flare.json", {{"Glimmerdrome Project", {"json"}}}});
+        settle(view);
+        press(view, SDL_SCANCODE_RETURN);
+        ASSERT_TRUE(view.isAskingOverwrite());
+        press(view, c.place, c.printed);
+        EXPECT_EQ(view.state(), c.state);
+        EXPECT_EQ(view.isAskingOverwrite(), c.asking);
+    }
 }
 
 TEST_F(FileDialogViewTest, SavingUnderANewNameAsksNothing)
