@@ -69,6 +69,18 @@ click_continue() {
   xdotool mousemove $((left + (w - sw) / 2 + sw - r)) $((top + (h - sh) / 2 + sh - r)) click 1
 }
 
+# To the screen corner farthest from the window's centre, which lies off
+# any window smaller than the screen.
+move_pointer_off() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  local width height
+  read -r width height < <(xdotool getdisplaygeometry)
+  local x=0 y=0
+  [ $((X + WIDTH / 2)) -lt $((width / 2)) ] && x=$((width - 1))
+  [ $((Y + HEIGHT / 2)) -lt $((height / 2)) ] && y=$((height - 1))
+  xdotool mousemove "$x" "$y"
+}
+
 # Once one of these is said, no screen of set-up waits for a click.
 screens_done() {
   said "Letter read successfully!" || said "Letters are disabled!" || said "No letter today!" \
@@ -110,6 +122,9 @@ while alive; do
       if [ $hidden_after_setup = 0 ]; then
         visible || hidden_after_setup=1
       elif visible; then
+        # Xvfb leaves the pointer at the screen's centre, over the output
+        # view: its tooltip and magnifier would be in the picture.
+        move_pointer_off "$window"
         sleep 1
         echo "headless start: first composite on screen after $(elapsed) s"
         import -window root "$shot" && echo "headless start: screenshot $shot"
