@@ -72,8 +72,8 @@ click_continue() {
 # To the screen corner farthest from the window's centre, which lies off
 # any window smaller than the screen.
 move_pointer_off() {
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  local width height
+  local X=0 Y=0 WIDTH=0 HEIGHT=0 width=0 height=0
+  eval "$(xdotool getwindowgeometry --shell "$1" 2> /dev/null)"
   read -r width height < <(xdotool getdisplaygeometry)
   local x=0 y=0
   [ $((X + WIDTH / 2)) -lt $((width / 2)) ] && x=$((width - 1))
@@ -104,6 +104,10 @@ while alive; do
     setup)
       if said "Setup successful!"; then
         stage=composite
+        # Xvfb leaves the pointer at the screen's centre, over the output
+        # view: its tooltip and magnifier would be in the screenshot. Moved
+        # off now, the first frame of the main window already has no hover.
+        [ -n "$window" ] && move_pointer_off "$window"
       elif [ -n "$window" ] && visible && ! screens_done; then
         # The licence comes first until its marker exists, then the letter.
         sleep 1
@@ -122,8 +126,7 @@ while alive; do
       if [ $hidden_after_setup = 0 ]; then
         visible || hidden_after_setup=1
       elif visible; then
-        # Xvfb leaves the pointer at the screen's centre, over the output
-        # view: its tooltip and magnifier would be in the picture.
+        # Again, in case a message box was clicked on the way.
         move_pointer_off "$window"
         sleep 1
         echo "headless start: first composite on screen after $(elapsed) s"
