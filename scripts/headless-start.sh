@@ -69,11 +69,16 @@ click_continue() {
   xdotool mousemove $((left + (w - sw) / 2 + sw - r)) $((top + (h - sh) / 2 + sh - r)) click 1
 }
 
-# To the screen corner farthest from the window's centre, which lies off
+# Xvfb leaves the pointer at the screen's centre, over the output view, and
+# the program follows the pointer only once its window has had a click: a
+# click in the window's lower left corner, where nothing answers it, then
+# the pointer to the screen corner farthest from the window's centre, off
 # any window smaller than the screen.
 move_pointer_off() {
   local X=0 Y=0 WIDTH=0 HEIGHT=0 width=0 height=0
   eval "$(xdotool getwindowgeometry --shell "$1" 2> /dev/null)"
+  xdotool mousemove $((X + 4)) $((Y + HEIGHT - 5)) click 1
+  sleep 0.5
   read -r width height < <(xdotool getdisplaygeometry)
   local x=0 y=0
   [ $((X + WIDTH / 2)) -lt $((width / 2)) ] && x=$((width - 1))
@@ -104,10 +109,6 @@ while alive; do
     setup)
       if said "Setup successful!"; then
         stage=composite
-        # Xvfb leaves the pointer at the screen's centre, over the output
-        # view: its tooltip and magnifier would be in the screenshot. Moved
-        # off now, the first frame of the main window already has no hover.
-        [ -n "$window" ] && move_pointer_off "$window"
       elif [ -n "$window" ] && visible && ! screens_done; then
         # The licence comes first until its marker exists, then the letter.
         sleep 1
@@ -126,10 +127,11 @@ while alive; do
       if [ $hidden_after_setup = 0 ]; then
         visible || hidden_after_setup=1
       elif visible; then
-        # Again, in case a message box was clicked on the way.
+        shown=$(elapsed)
+        # No tooltip or magnifier in the screenshot.
         move_pointer_off "$window"
-        sleep 1
-        echo "headless start: first composite on screen after $(elapsed) s"
+        sleep 2
+        echo "headless start: first composite on screen after $shown s"
         import -window root "$shot" && echo "headless start: screenshot $shot"
         echo "headless start: mean brightness $(convert "$shot" -format '%[fx:mean]' info:)"
         "$closer" "$window"
