@@ -69,6 +69,23 @@ click_continue() {
   xdotool mousemove $((left + (w - sw) / 2 + sw - r)) $((top + (h - sh) / 2 + sh - r)) click 1
 }
 
+# Xvfb leaves the pointer at the screen's centre, over the output view, and
+# the program follows the pointer only once its window has had a click: a
+# click in the window's lower left corner, where nothing answers it, then
+# the pointer to the screen corner farthest from the window's centre, off
+# any window smaller than the screen.
+move_pointer_off() {
+  local X=0 Y=0 WIDTH=0 HEIGHT=0 width=0 height=0
+  eval "$(xdotool getwindowgeometry --shell "$1" 2> /dev/null)"
+  xdotool mousemove $((X + 4)) $((Y + HEIGHT - 5)) click 1
+  sleep 0.5
+  read -r width height < <(xdotool getdisplaygeometry)
+  local x=0 y=0
+  [ $((X + WIDTH / 2)) -lt $((width / 2)) ] && x=$((width - 1))
+  [ $((Y + HEIGHT / 2)) -lt $((height / 2)) ] && y=$((height - 1))
+  xdotool mousemove "$x" "$y"
+}
+
 # Once one of these is said, no screen of set-up waits for a click.
 screens_done() {
   said "Letter read successfully!" || said "Letters are disabled!" || said "No letter today!" \
@@ -110,8 +127,11 @@ while alive; do
       if [ $hidden_after_setup = 0 ]; then
         visible || hidden_after_setup=1
       elif visible; then
-        sleep 1
-        echo "headless start: first composite on screen after $(elapsed) s"
+        shown=$(elapsed)
+        # No tooltip or magnifier in the screenshot.
+        move_pointer_off "$window"
+        sleep 2
+        echo "headless start: first composite on screen after $shown s"
         import -window root "$shot" && echo "headless start: screenshot $shot"
         echo "headless start: mean brightness $(convert "$shot" -format '%[fx:mean]' info:)"
         "$closer" "$window"
