@@ -102,6 +102,23 @@ void defaultMessageBox(const std::string& text, const std::string& caption, int 
     SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), owner);
 }
 
+// Appends to the log file that set-up made; false when there is none.
+// Until the paths are set there is no log directory, and a relative name
+// would reach whatever folder the process happens to run in; appending
+// would make the file.
+bool appendToLog(const std::vector<std::string>& lines)
+{
+    if (logDirectory.empty())
+        return false;
+    const std::filesystem::path logPath = logDirectory / getAppState().logFileName;
+    if (std::ifstream probe(logPath); !probe.is_open() || !probe.good())
+        return false;
+    std::ofstream log(logPath, std::ios::app);
+    for (const std::string& line : lines)
+        log << line + "\n";
+    return true;
+}
+
 } // namespace
 
 GlimmerdromeMessage::GlimmerdromeMessage(int level, std::string title, std::string text)
@@ -171,25 +188,15 @@ void sendMessage(int level, std::string title, std::string text)
     }
     message->print();
 
-    // Until the paths are set there is no log directory, and a relative name
-    // would reach whatever folder the process happens to run in.
-    bool logged = false;
-    if (!logDirectory.empty()) {
-        std::string logPath = (logDirectory / getAppState().logFileName).string();
-        if (std::ifstream probe(logPath); probe.is_open() && probe.good()) {
-            probe.close();
-            std::ofstream log(logPath, std::ios::app);
-            log << message->getLogLine() + "\n";
-            logged = true;
-        }
-    }
+    const bool logged = appendToLog({message->getLogLine()});
     {
         std::lock_guard lock(list.mutex);
-        if (logged)
+        if (logged) {
             list.earlierLogLines.clear();
-        else if (list.keepingLogLines && list.earlierLogLines.size() <= messageLimit)
+            list.keepingLogLines = false;
+        } else if (list.keepingLogLines && list.earlierLogLines.size() <= messageLimit) {
             list.earlierLogLines.push_back(message->getLogLine());
-        list.keepingLogLines = list.keepingLogLines && !logged;
+        }
     }
 
     if (showBox)
@@ -205,15 +212,7 @@ void writeEarlierLogLines()
         lines.swap(list.earlierLogLines);
         list.keepingLogLines = false;
     }
-    if (logDirectory.empty())
-        return;
-    // Appending would make the file; only one that set-up made is written.
-    const std::filesystem::path logPath = logDirectory / getAppState().logFileName;
-    if (std::ifstream probe(logPath); !probe.is_open() || !probe.good())
-        return;
-    std::ofstream log(logPath, std::ios::app);
-    for (const std::string& line : lines)
-        log << line + "\n";
+    appendToLog(lines);
 }
 
 void clearMessages()

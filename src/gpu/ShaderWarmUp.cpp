@@ -235,10 +235,13 @@ VkShaderModule makeModule(JobObjects& objects, const EmbeddedResource& code)
 
 // Runs the operation once on the worker's device: one workgroup, or one
 // triangle under a one-pixel scissor. The driver compiles exactly what the
-// main device will need, and keeps it in its disk cache.
+// main device will need, and keeps it in its disk cache. A compilation may
+// take long on a loaded machine: the job waits for it until the worker is
+// asked to leave, and then for one bound more.
 enum JobOutcome { JobRan, JobFailed, JobStuck };
 
-JobOutcome runOnce(const WorkerDevice& worker, const WarmUpOperation& operation)
+JobOutcome runOnce(const WorkerDevice& worker, const WarmUpOperation& operation,
+                   const std::function<bool()>& leaving)
 {
     JobObjects objects(worker.device);
     VkDevice device = worker.device;
@@ -481,7 +484,12 @@ JobOutcome runOnce(const WorkerDevice& worker, const WarmUpOperation& operation)
     if (vkQueueSubmit(worker.queue, 1, &submit, fence) != VK_SUCCESS)
         return JobFailed;
     const auto bound = std::chrono::duration_cast<std::chrono::nanoseconds>(graphicsEndBound).count();
-    const VkResult result = vkWaitForFences(device, 1, &fence, VK_TRUE, static_cast<uint64_t>(bound));
+    VkResult result = VK_TIMEOUT;
+    bool lastWait = false;
+    while (result == VK_TIMEOUT && !lastWait) {
+        lastWait = leaving();
+        result = vkWaitForFences(device, 1, &fence, VK_TRUE, static_cast<uint64_t>(bound));
+    }
     if (result == VK_SUCCESS)
         return JobRan;
     if (result == VK_TIMEOUT) {
@@ -530,6 +538,10 @@ public:
         const bool finished = left.wait_for(lock, graphicsEndBound, allFinished) && !stuck;
         std::vector<std::shared_ptr<Worker>> stopped;
         stopped.swap(workers);
+        // Read under the lock: a worker left running may still set its own.
+        std::vector<bool> joinable;
+        for (const auto& worker : stopped)
+            joinable.push_back(worker->finished);
         seen.clear();
         unavailable = false;
         const VkInstance workersInstance = finished ? instance : VK_NULL_HANDLE;
@@ -538,11 +550,11 @@ public:
         stuck = false;
         idle.notify_all();
         lock.unlock();
-        for (const auto& worker : stopped) {
-            if (worker->finished)
-                worker->thread.join();
+        for (size_t i = 0; i < stopped.size(); ++i) {
+            if (joinable[i])
+                stopped[i]->thread.join();
             else
-                worker->thread.detach();
+                stopped[i]->thread.detach();
         }
         if (workersInstance != VK_NULL_HANDLE)
             vkDestroyInstance(workersInstance, nullptr);
@@ -706,7 +718,11 @@ private:
             jobs.pop_front();
             ++running;
             lock.unlock();
-            const JobOutcome outcome = opened ? runOnce(worker, operation) : JobFailed;
+            const auto leaving = [this, &self] {
+                std::lock_guard hold(mutex);
+                return self.leave;
+            };
+            const JobOutcome outcome = opened ? runOnce(worker, operation, leaving) : JobFailed;
             lock.lock();
             --running;
             ++(outcome == JobRan ? done : failed);

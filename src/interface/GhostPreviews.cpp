@@ -34,13 +34,14 @@ void loadGhostPreviews(GhostTextureMap& map)
     // presets folder names no preview and counts as missing.
     for (const std::shared_ptr<Ghost>& ghost : ghostTemplates) {
         const std::string& name = ghost->getName();
+        const std::filesystem::path file = isPlainFileName(name) ? ghostPreviewFile(name) : std::filesystem::path();
         // A path that cannot even be looked at counts as missing.
         std::error_code error;
-        if (!isPlainFileName(name) || !std::filesystem::exists(ghostPreviewFile(name), error)) {
+        if (file.empty() || !std::filesystem::exists(file, error)) {
             sendMessage(Warning, "Ghost Previews", "Preview for Ghost " + name + " does not exist.");
             continue;
         }
-        map.textures[ghost->getId()] = makeTextureFromFile(ghostPreviewFile(name), false, VK_FORMAT_R8G8B8A8_UNORM);
+        map.textures[ghost->getId()] = makeTextureFromFile(file, false, VK_FORMAT_R8G8B8A8_UNORM);
     }
     for (const std::shared_ptr<GhostGroup>& group : ghostGroupTemplates) {
         const std::filesystem::path file = ghostGroupPreviewFile(group->getName());

@@ -1,6 +1,7 @@
 #include "pipeline/EngineBringUp.h"
 
 #include "core/AppState.h"
+#include "core/AtomicFile.h"
 #include "core/HelperThreads.h"
 #include "core/Paths.h"
 #include "gpu/GraphicsEnd.h"
@@ -8,7 +9,6 @@
 #include "gpu/MeshSet.h"
 #include "gpu/PipelineCacheVK.h"
 #include "parameters/ParameterManagers.h"
-#include "core/AtomicFile.h"
 #include "persistence/Preferences.h"
 #include "persistence/Templates.h"
 #include "pipeline/TextureRegistries.h"
