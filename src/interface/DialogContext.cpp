@@ -1,5 +1,7 @@
 #include "interface/DialogContext.h"
 
+#include "interface/InterfaceWindow.h"
+
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
@@ -40,10 +42,8 @@ DialogContext::~DialogContext()
     interfaceIo.Fonts->Locked = atlasLocked_;
     // Keys released while the other context had them would stay down in the interface.
     std::memset(interfaceIo.KeysDown, 0, sizeof interfaceIo.KeysDown);
-    SDL_Keymod mods = SDL_GetModState();
-    interfaceIo.KeyCtrl = (mods & KMOD_CTRL) != 0;
-    interfaceIo.KeyShift = (mods & KMOD_SHIFT) != 0;
-    interfaceIo.KeyAlt = (mods & KMOD_ALT) != 0;
-    interfaceIo.KeySuper = (mods & KMOD_GUI) != 0;
+    // The dialog usually ends inside an interface frame, whose modifiers
+    // must stay as the frame began; the next frame takes the current ones.
+    takeKeyModifiersAtNextFrame();
     getAppState().frameCallback = savedCallback_;
 }

@@ -29,18 +29,8 @@ bool pollDialogEvents(bool& closeRequested)
         any = true;
         if (event.type == SDL_QUIT)
             closeRequested = true;
-        if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
-            // The back end takes the modifiers SDL holds now, which fast input has
-            // already moved past this event (Ctrl released before the A of Ctrl+A is seen).
-            ImGuiIO& io = ImGui::GetIO();
-            Uint16 mod = event.key.keysym.mod;
-            io.KeyCtrl = (mod & KMOD_CTRL) != 0;
-            io.KeyShift = (mod & KMOD_SHIFT) != 0;
-            io.KeyAlt = (mod & KMOD_ALT) != 0;
-            io.KeySuper = (mod & KMOD_GUI) != 0;
-            break;
-        }
-        if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+        if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_MOUSEBUTTONDOWN ||
+            event.type == SDL_MOUSEBUTTONUP)
             break;
     }
     return any;

@@ -49,6 +49,11 @@ struct WindowState {
     bool frameAcquired = false;
     bool haveMousePosition = false;
     ImVec2 lastMousePosition;
+    // The modifiers held when the last key event taken was typed.
+    Uint16 keyModifiers = KMOD_NONE;
+    // A context that missed key events while a dialog had them: it takes
+    // keyModifiers when its next frame begins.
+    ImGuiContext* modifiersBehind = nullptr;
     DropState drop;
 };
 
@@ -56,6 +61,15 @@ WindowState& state()
 {
     static WindowState s;
     return s;
+}
+
+void applyKeyModifiers(Uint16 mod)
+{
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+    io.KeyShift = (mod & KMOD_SHIFT) != 0;
+    io.KeyAlt = (mod & KMOD_ALT) != 0;
+    io.KeySuper = (mod & KMOD_GUI) != 0;
 }
 
 void reportFailure(const std::string& text, VkResult result)
@@ -311,6 +325,10 @@ void beginUiFrame()
     ImGui_ImplVulkan_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     applyPointerState();
+    if (s.modifiersBehind == ImGui::GetCurrentContext()) {
+        applyKeyModifiers(s.keyModifiers);
+        s.modifiersBehind = nullptr;
+    }
     ImGui::NewFrame();
     ++s.frameDepth;
     deliverPendingDrop();
@@ -438,12 +456,25 @@ SDL_Event& pollEvent(SDL_Event& event)
             ImGui::AddKeyPress(event.key.keysym.sym, event.key.keysym.scancode);
         ImGui_ImplSDL2_ProcessEvent(&event);
     }
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+        // The back end takes the modifiers SDL holds now; on a busy machine
+        // the queue is frames behind and Ctrl is already up when the S of
+        // Ctrl+S is taken. The event recorded the ones held when it was typed.
+        s.keyModifiers = event.key.keysym.mod;
+        if (s.imguiReady)
+            applyKeyModifiers(s.keyModifiers);
+    }
     if ((event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT) && event.drop.file) {
         // The drop hook copied the name when the event was queued.
         SDL_free(event.drop.file);
         event.drop.file = nullptr;
     }
     return event;
+}
+
+void takeKeyModifiersAtNextFrame()
+{
+    state().modifiersBehind = ImGui::GetCurrentContext();
 }
 
 void abandonUiFrame()

@@ -35,6 +35,10 @@ void endUiFrame();
 void abandonUiFrame();
 void renderUiFrame(ImGui_ImplVulkanH_Window* window, ImDrawData* drawData);
 SDL_Event& pollEvent(SDL_Event& event);
+// The current context missed key events (a dialog's context had them): its
+// next frame takes the modifiers of the last key event taken. Within a frame
+// they must not change.
+void takeKeyModifiersAtNextFrame();
 int onWindowEvent(void* userData, SDL_Event* event);
 void onFileDrop(SDL_Window* window, PreDropAction action, long x, long y, std::vector<std::filesystem::path> files);
 

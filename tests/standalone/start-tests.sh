@@ -145,7 +145,8 @@ run_menus() {
   make_root "$root"
   touch "$root/config/EULA_accepted.txt"
   local project=$root/output
-  out=$work/stdout
+  out=
+  starts=0
   pid=
   window=
 
@@ -162,7 +163,10 @@ run_menus() {
   }
 
   # Starts the program and waits for its first frame after the first render.
+  # Each start keeps its own output.
   start() {
+    starts=$((starts + 1))
+    out=$work/stdout-$starts
     : > "$out"
     "$root/bin/glimmerdrome-standalone" > "$out" 2>&1 &
     pid=$!
@@ -189,8 +193,8 @@ run_menus() {
     echo "exit status $?"
   }
 
-  # A person holds the modifiers for a while: the program takes one window
-  # event per frame, and reads the modifiers as they are when it takes it.
+  # A person holds the modifiers for a while; the program takes one window
+  # event per frame, so on a busy machine it takes the chord seconds later.
   chord() {
     xdotool keydown "$1"
     sleep 0.5
@@ -242,7 +246,7 @@ run_menus() {
   xdotool key Escape
   sleep 1
   chord ctrl g
-  check "Ctrl+G" 'said "(Test) Test message"'
+  check "Ctrl+G" 'wait_for "(Test) Test message" 600'
   chord ctrl+shift a
   # The flare from an image file, through the override box of the Flare
   # Generation panel (its thumbnail is the third).
@@ -254,9 +258,9 @@ run_menus() {
   sleep 1
   shot flare-override
   chord ctrl s
-  check "Ctrl+S" 'wait_for "(Save) Save shortcut pressed" 120'
+  check "Ctrl+S" 'wait_for "(Save) Save shortcut pressed" 600'
   answer_dialog "$project/MyFlare"
-  wait_for "Project saved." 120
+  wait_for "Project saved." 600
   check "saved after asking for a place" 'said "(Saving Project) Project saved."'
   check "MyFlare.json written" '[ -f "$project/MyFlare.json" ]'
   check "4-space indent" '[ "$(sed -n 2p "$project/MyFlare.json" | cut -c1-5)" = "    \"" ]'
@@ -273,7 +277,7 @@ run_menus() {
     'grep -A5 -F "\"Advanced Deflicker\"" "$work/first.json" | grep -qF "\"bool\": true"'
 
   chord ctrl+alt s
-  check "Ctrl+Alt+S" 'wait_for "(Save As) Save As shortcut pressed" 120'
+  check "Ctrl+Alt+S" 'wait_for "(Save As) Save As shortcut pressed" 600'
   sleep 1
   shot save-as-dialog
   xdotool key Escape
@@ -286,10 +290,12 @@ run_menus() {
   chord ctrl o
   answer_dialog "$project/MyFlare.json"
   shot opened
-  mv "$project/MyFlare.json" "$work/before-second-save.json"
+  # The program takes its input in order: the save follows the open, however
+  # late a busy machine takes them. The file is dated back to see it written.
+  touch -d @0 "$project/MyFlare.json"
   chord ctrl s
-  wait_for "Project saved." 120
-  check "saved again without asking" '[ -f "$project/MyFlare.json" ]'
+  wait_for "Project saved." 600
+  check "saved again without asking" '[ "$project/MyFlare.json" -nt "$work/first.json" ]'
   check "the opened project saves the same parameters" 'cmp -s "$work/first.json" "$project/MyFlare.json"'
   check "its override image loaded" '! said "Failed to load"'
   check "and counts as replaced" '[ "$project/MyFlare_customFlare.png" -nt "$work/first.json" ]'

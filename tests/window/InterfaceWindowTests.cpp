@@ -6,6 +6,7 @@
 #include "core/AppState.h"
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanContext.h"
+#include "interface/DialogContext.h"
 #include "interface/InterfaceTexture.h"
 #include "interface/InterfaceWindow.h"
 
@@ -56,6 +57,25 @@ SDL_Event windowEvent(Uint8 kind)
     event.window.windowID = SDL_GetWindowID(window());
     event.window.event = kind;
     return event;
+}
+
+// Queues a key event typed with the modifiers held and takes it.
+bool takeKeyEvent(Uint32 type, SDL_Scancode key, SDL_Keycode printed, Uint16 held)
+{
+    SDL_Event event{};
+    event.type = type;
+    event.key.windowID = SDL_GetWindowID(window());
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = key;
+    event.key.keysym.sym = printed;
+    event.key.keysym.mod = held;
+    SDL_PushEvent(&event);
+    // SDL may first return the end mark of its previous pump.
+    for (int poll = 0; poll < 4; ++poll) {
+        if (pollEvent(event).type == type)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -231,6 +251,78 @@ TEST_F(GpuTest, PollEventLeavesAnEmptyRecordWhenNothingIsPending)
     SDL_Event& result = pollEvent(event);
     EXPECT_EQ(&result, &event);
     EXPECT_EQ(event.type, 0u);
+}
+
+TEST_F(GpuTest, KeyEventsCarryTheModifiersHeldWhenTyped)
+{
+    // A busy program takes its queue frames late: SDL's modifiers are then
+    // those of the newest key, not of the event being taken.
+    drainEvents();
+    struct Case {
+        const char* chord;
+        Uint16 held;
+        SDL_Keymod now;
+        bool ctrl, shift, alt;
+    };
+    const Case cases[] = {
+        {"Ctrl+S after Ctrl was let go", KMOD_LCTRL, KMOD_NONE, true, false, false},
+        {"Ctrl+Alt+S", KMOD_LCTRL | KMOD_RALT, KMOD_NONE, true, false, true},
+        {"Ctrl+Shift+S", KMOD_RCTRL | KMOD_LSHIFT, KMOD_NONE, true, true, false},
+        {"S before Ctrl was pressed", KMOD_NONE, KMOD_LCTRL, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chord);
+        SDL_SetModState(c.now);
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            ASSERT_TRUE(takeKeyEvent(type, SDL_SCANCODE_S, SDLK_s, c.held));
+            const ImGuiIO& io = ImGui::GetIO();
+            EXPECT_EQ(io.KeyCtrl, c.ctrl);
+            EXPECT_EQ(io.KeyShift, c.shift);
+            EXPECT_EQ(io.KeyAlt, c.alt);
+        }
+    }
+    SDL_SetModState(KMOD_NONE);
+    drawFrame();
+}
+
+TEST_F(GpuTest, ADialogEndingInAFrameLeavesTheFramesModifiersToTheNextFrame)
+{
+    // A dialog run inside an interface frame takes the key events; the frame
+    // it ends in keeps the modifiers it began with (Dear ImGui checks them as
+    // the frame ends), and the next frame has those of the last key typed.
+    showWindow();
+    struct Case {
+        const char* what;
+        Uint16 typedInDialog;
+        SDL_Keymod heldNow;
+        bool ctrlNextFrame;
+    };
+    const Case cases[] = {
+        {"Return typed, Ctrl of the next chord already down", KMOD_NONE, KMOD_LCTRL, false},
+        {"Ctrl typed, let go since", KMOD_LCTRL, KMOD_NONE, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drainEvents();
+        SDL_SetModState(KMOD_NONE);
+        drawFrame();
+        ASSERT_FALSE(ImGui::GetIO().KeyCtrl);
+        drawFrame([&] {
+            {
+                DialogContext dialog(window());
+                ASSERT_TRUE(takeKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, c.typedInDialog));
+                EXPECT_EQ(ImGui::GetIO().KeyCtrl, c.typedInDialog != KMOD_NONE);
+                SDL_SetModState(c.heldNow);
+            }
+            EXPECT_FALSE(ImGui::GetIO().KeyCtrl);
+        });
+        bool ctrl = false;
+        drawFrame([&] { ctrl = ImGui::GetIO().KeyCtrl; });
+        EXPECT_EQ(ctrl, c.ctrlNextFrame);
+    }
+    SDL_SetModState(KMOD_NONE);
+    drainEvents();
+    drawFrame();
 }
 
 TEST_F(GpuTest, DroppedFilesArriveAsAFilesPayload)
