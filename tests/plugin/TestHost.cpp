@@ -825,13 +825,16 @@ void TestHost::captured(const char* what, const std::function<void()>& body)
     });
 }
 
-PF_InData TestHost::inData()
+PF_InData TestHost::inData(int instance)
 {
     PF_InData in{};
     in.inter = {HostCallbacks::checkoutParam, HostCallbacks::checkinParam, HostCallbacks::addParam,
                 HostCallbacks::registerUi};
     in.utils = &HostCallbacks::utils;
-    in.effect_ref = reinterpret_cast<PF_ProgPtr>(this);
+    {
+        std::lock_guard<std::recursive_mutex> guard(mutex_);
+        in.effect_ref = reinterpret_cast<PF_ProgPtr>(&effectRefs_[instance < 0 ? instance_ : instance]);
+    }
     in.basic_suite = &HostCallbacks::basicSuite;
     in.appl_id = config.applId;
     in.version.major = config.apiMajor;
@@ -1369,7 +1372,7 @@ void TestHost::renderOnThisThread(RenderJob& job)
     if (job.adjustParameters)
         job.adjustParameters(job.parameters);
     HostCallbacks::currentJob = &job;
-    PF_InData in = inData();
+    PF_InData in = inData(job.instance);
     PF_RenderRequest request{};
     request.rect = job.request;
     request.channel_mask = 15;

@@ -242,7 +242,8 @@ public:
     void printLayout(std::ostream& out) const;
 
     // The in data of a command, for calling the plug-in's functions directly.
-    PF_InData inData();
+    // The in-data of a command of one instance (-1: the current one).
+    PF_InData inData(int instance = -1);
     // The index of the first control with that label, or 0.
     int indexOf(const std::string& label) const;
 
@@ -291,6 +292,9 @@ private:
 
     int instance_ = 0;
     std::map<int, std::vector<HostParameter>> parkedInstances_;
+    // Each instance's effect reference: the address of its own entry, as a
+    // host hands every effect a handle of its own.
+    std::map<int, char> effectRefs_;
 
     mutable std::recursive_mutex mutex_;
     // Held by a parameter set-up while it rebuilds the table; renders take
