@@ -141,10 +141,10 @@ TEST_F(AtomicFileTest, ReplacesTheFileAndKeepsWhatItIs)
             EXPECT_FALSE(saved);
             EXPECT_NE(failure.find(c.failure), std::string::npos) << failure;
         } else {
-            ASSERT_TRUE(saved) << failure;
+            EXPECT_TRUE(saved) << failure;
             EXPECT_EQ(readText(path), text);
             struct stat status {};
-            ASSERT_EQ(lstat((root / c.written).c_str(), &status), 0);
+            EXPECT_EQ(lstat((root / c.written).c_str(), &status), 0);
             EXPECT_TRUE(S_ISREG(status.st_mode));
             EXPECT_EQ(status.st_mode & 07777, c.mode);
             EXPECT_EQ(status.st_uid, c.owner);
