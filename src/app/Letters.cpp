@@ -185,7 +185,10 @@ std::string readLetterFile()
 {
     const std::filesystem::path path = letterFile();
     std::error_code error;
-    if (!std::filesystem::exists(path, error))
+    if (!std::filesystem::exists(path, error) && !error)
+        return {};
+    // A letter that is there but cannot be read is said so, with the reason.
+    if (checkFile(path, "Letter") == FileCheck::Unreadable)
         return {};
     const uintmax_t size = std::filesystem::file_size(path, error);
     std::ifstream file(path, std::ios::binary);

@@ -55,10 +55,10 @@ bool directoryExists(const std::filesystem::path& path)
     return std::filesystem::is_directory(path, error) && !error;
 }
 
-FileCheck checkFile(const std::filesystem::path& path, const std::string& readerTitle)
+FileCheck lookAtFile(const std::filesystem::path& path, std::string& report)
 {
     auto unreadable = [&](const std::error_code& error) {
-        sendMessage(Warning, readerTitle, "Could not read " + path.string() + ": " + error.message());
+        report = "Could not read " + path.string() + ": " + error.message();
         return FileCheck::Unreadable;
     };
     std::error_code error;
@@ -72,6 +72,15 @@ FileCheck checkFile(const std::filesystem::path& path, const std::string& reader
         return unreadable(std::error_code(errno, std::generic_category()));
     close(descriptor);
     return FileCheck::Readable;
+}
+
+FileCheck checkFile(const std::filesystem::path& path, const std::string& readerTitle, int level)
+{
+    std::string report;
+    const FileCheck check = lookAtFile(path, report);
+    if (check == FileCheck::Unreadable)
+        sendMessage(level, readerTitle, report);
+    return check;
 }
 
 bool verifyPaths()

@@ -1,6 +1,8 @@
 #pragma once
 // The directory tree under the root folder.
 
+#include "core/Messages.h"
+
 #include <filesystem>
 #include <string>
 
@@ -27,8 +29,11 @@ bool directoryExists(const std::filesystem::path& path);
 
 // What a reader finds at a path. Missing: nothing there, or no regular file
 // (a folder). Unreadable: the path cannot be examined or the file cannot be
-// opened for reading; that is reported once as a Warning under the reader's
-// title, "Could not read <path>: <the system's reason>", and the reader goes
-// on as for a missing file.
+// opened for reading; that is reported once under the reader's title, as a
+// Warning unless the reader's missing file is graver, "Could not read <path>:
+// <the system's reason>", and the reader goes on as for a missing file.
 enum class FileCheck { Readable, Missing, Unreadable };
-FileCheck checkFile(const std::filesystem::path& path, const std::string& readerTitle);
+FileCheck checkFile(const std::filesystem::path& path, const std::string& readerTitle, int level = Warning);
+// The same look without a report, for a check asked every frame or made on a
+// helper thread: `report` gets the text checkFile would send.
+FileCheck lookAtFile(const std::filesystem::path& path, std::string& report);

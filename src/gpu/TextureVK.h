@@ -28,12 +28,15 @@ struct SamplerAnisotropy {
 SamplerAnisotropy chooseSamplerAnisotropy(bool featureEnabled, float deviceLimit);
 
 // An image file decoded for the file constructor, which needs no device: a
-// missing file is noted, and the pixels are in the type the format stores
-// (8-bit for a format the constructor does not take).
+// missing or unreadable file is noted, and the pixels are in the type the
+// format stores (8-bit for a format the constructor does not take).
 struct DecodedTextureFile {
     std::filesystem::path file;
     bool exists = false;
     DecodedImage image;
+    // Why a file that is there could not be read; the constructor reports it
+    // in the order of its other messages, on its own thread.
+    std::string unreadable;
 };
 DecodedTextureFile decodeTextureFile(const std::filesystem::path& file, VkFormat format);
 

@@ -10,6 +10,7 @@
 #include "gpu/TextureVK.h"
 
 #include "core/Messages.h"
+#include "core/Paths.h"
 #include "core/Time.h"
 #include "gpu/DecodedImage.h"
 #include "gpu/DeviceImageLimit.h"
@@ -307,8 +308,7 @@ DecodedTextureFile decodeTextureFile(const std::filesystem::path& file, VkFormat
 {
     DecodedTextureFile decoded;
     decoded.file = file;
-    std::error_code error;
-    decoded.exists = std::filesystem::exists(file, error);
+    decoded.exists = lookAtFile(file, decoded.unreadable) == FileCheck::Readable;
     if (!decoded.exists)
         return decoded;
     if (!fileFormatSupported(format))
@@ -332,7 +332,8 @@ TextureVK::TextureVK(const DecodedTextureFile& decoded, bool mipmapped, VkFormat
     const std::string title = "Texture File Constructor";
 
     if (!decoded.exists) {
-        sendMessage(ErrorPopup, "TextureVK::TextureVK()", "File does not exist: " + path);
+        sendMessage(ErrorPopup, "TextureVK::TextureVK()",
+                    decoded.unreadable.empty() ? "File does not exist: " + path : decoded.unreadable);
         generalSetup(100, 100, false, VK_FORMAT_R8G8B8A8_UNORM);
         failed = true;
         return;
@@ -382,7 +383,7 @@ std::vector<DecodedTextureFile> decodeTextureFiles(const std::vector<TextureFile
             try {
                 decoded[i] = decodeTextureFile(requests[i].file, requests[i].format);
             } catch (const std::exception& error) {
-                decoded[i] = DecodedTextureFile{requests[i].file, true, {}};
+                decoded[i] = DecodedTextureFile{requests[i].file, true, {}, {}};
                 decoded[i].image.problem = error.what();
             }
         }
@@ -424,9 +425,13 @@ bool TextureVK::recreateFromFile(std::shared_ptr<TextureVK>& texture, const std:
         sendMessage(ErrorPopup, title, "Texture may not be recreated!");
         return false;
     }
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) {
+    switch (checkFile(file, title, Error)) {
+    case FileCheck::Readable:
+        break;
+    case FileCheck::Missing:
         sendMessage(Error, title, "File does not exist: " + file.string());
+        return false;
+    case FileCheck::Unreadable:
         return false;
     }
     const bool mipmapped = texture && texture->getMipLevels() > 1;

@@ -291,6 +291,12 @@ FileDialogOutcome FileDialogModel::confirm()
     // The question, and the answer, name the file that will be written.
     if (!defaultSuffix_.empty() && !target.filename().string().ends_with(defaultSuffix_)) {
         target += defaultSuffix_;
+        // Typing a folder's name enters it; a folder that only the added
+        // suffix names cannot be replaced by a file.
+        if (isDirectory(target)) {
+            errorText_ = target.filename().string() + ": This is a folder. Choose another file name.";
+            return FileDialogOutcome::Nothing;
+        }
         exists = fs::exists(fs::symlink_status(target, error));
     }
     errorText_.clear();

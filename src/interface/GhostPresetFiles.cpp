@@ -1,5 +1,6 @@
 #include "interface/GhostPresetFiles.h"
 
+#include "core/Paths.h"
 #include "gpu/TextureVK.h"
 #include "interface/GhostPreviews.h"
 #include "parameters/Ghost.h"
@@ -43,9 +44,12 @@ void saveGhostGroupPreset(const GhostGroup& group, const std::string& name)
 
 bool presetExists(const std::filesystem::path& directory, const std::string& name)
 {
-    std::error_code error;
-    if (std::filesystem::is_regular_file(jsonFilePath(directory, name), error))
+    // Asked every frame, so it reports nothing. A file that cannot be looked
+    // at or read may still be there to be replaced, so it counts.
+    std::string unread;
+    if (lookAtFile(jsonFilePath(directory, name), unread) != FileCheck::Missing)
         return true;
+    std::error_code error;
     for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end;
          entry.increment(error)) {
         const std::string file = entry->path().filename().string();

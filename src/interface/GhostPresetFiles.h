@@ -21,5 +21,5 @@ void saveGhostGroupPreset(const GhostGroup& group, const std::string& name);
 
 // Whether saving name into directory replaces a preset: a file there whose
 // name without its last four characters is name (the preview), or the JSON
-// file the writer would write.
+// file the writer would write, also one that cannot be read. Sends nothing.
 bool presetExists(const std::filesystem::path& directory, const std::string& name);

@@ -10,7 +10,6 @@
 #include "pipeline/TextureRegistries.h"
 
 #include <cmath>
-#include <system_error>
 
 std::filesystem::path ghostPreviewFile(const std::string& ghostName)
 {
@@ -35,12 +34,12 @@ void loadGhostPreviews(GhostTextureMap& map)
     for (const std::shared_ptr<Ghost>& ghost : ghostTemplates) {
         const std::string& name = ghost->getName();
         const std::filesystem::path file = isPlainFileName(name) ? ghostPreviewFile(name) : std::filesystem::path();
-        // A path that cannot even be looked at counts as missing.
-        std::error_code error;
-        if (file.empty() || !std::filesystem::exists(file, error)) {
+        // One that cannot be read is reported with its reason instead.
+        const FileCheck check = file.empty() ? FileCheck::Missing : checkFile(file, "Ghost Previews");
+        if (check == FileCheck::Missing)
             sendMessage(Warning, "Ghost Previews", "Preview for Ghost " + name + " does not exist.");
+        if (check != FileCheck::Readable)
             continue;
-        }
         map.textures[ghost->getId()] = makeTextureFromFile(file, false, VK_FORMAT_R8G8B8A8_UNORM);
     }
     for (const std::shared_ptr<GhostGroup>& group : ghostGroupTemplates) {
@@ -48,6 +47,6 @@ void loadGhostPreviews(GhostTextureMap& map)
         map.textures[group->getId()] =
             isPlainFileName(group->getName())
                 ? makeTextureFromFile(file, false, VK_FORMAT_R8G8B8A8_UNORM)
-                : std::make_shared<TextureVK>(DecodedTextureFile{file, false, {}}, false, VK_FORMAT_R8G8B8A8_UNORM);
+                : std::make_shared<TextureVK>(DecodedTextureFile{file, false, {}, {}}, false, VK_FORMAT_R8G8B8A8_UNORM);
     }
 }

@@ -657,6 +657,16 @@ TEST_F(GhostEditingTest, SaveOrOverwriteByTheFilesPresent)
     }
     EXPECT_FALSE(presetExists(root / "no such folder", "Halo"));
 
+    // A preset that cannot be read or looked at may still be there to be
+    // replaced, so it counts; asked every frame, the check says nothing.
+    fs::remove_all(ghostsPresetsDirectory);
+    fs::create_directories(ghostsPresetsDirectory);
+    fs::create_symlink("Looped.json", ghostsPresetsDirectory / "Looped.json");
+    const size_t quiet = getMessages().size();
+    EXPECT_TRUE(presetExists(ghostsPresetsDirectory, "Looped"));
+    EXPECT_TRUE(presetExists(ghostsPresetsDirectory, std::string(300, 'n')));
+    EXPECT_EQ(getMessages().size(), quiet);
+
     // The panel shows the answer and saves both files.
     fs::remove_all(ghostsPresetsDirectory);
     fs::create_directories(ghostsPresetsDirectory);

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
+#include <system_error>
 
 namespace {
 
@@ -62,6 +64,16 @@ TEST(LetterFile, IsReadAsBytesAndRefusedWhenEmptyOrTooBig)
     const size_t before = getMessages().size();
     EXPECT_EQ(readLetterFile(), "");
     EXPECT_EQ(letterWarnings(before), std::vector<std::string>{"Could not read the letter file " + path + "."});
+
+    // A letter that cannot even be looked at is said so, with the reason.
+    fs::remove(letterFile());
+    fs::create_symlink(letterFile(), letterFile());
+    const size_t beforeLink = getMessages().size();
+    EXPECT_EQ(readLetterFile(), "");
+    EXPECT_EQ(letterWarnings(beforeLink),
+              std::vector<std::string>{"Could not read " + path + ": " +
+                                       std::error_code(ELOOP, std::generic_category()).message()});
+    fs::remove(letterFile());
 }
 
 TEST(LetterFile, MarkerIsNamedByTheDecimalFnv1a64OfTheText)

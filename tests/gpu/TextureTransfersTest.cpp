@@ -7,6 +7,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 
@@ -460,6 +461,45 @@ TEST_F(TextureTransferTest, FilesDecodedSideBySideGiveWhatEachFileGivesAlone)
     EXPECT_TRUE(gputest::hasMessage(ErrorPopup, "TextureVK::TextureVK()", "File does not exist: " + missing.string()));
     EXPECT_TRUE(gputest::hasMessage(ErrorPopup, "Texture File Constructor", "Unable to load texture file: " + garbage.string()));
     EXPECT_TRUE(makeTexturesFromFiles({}).empty());
+}
+
+// An image that is there but cannot be read, as a new texture and as an
+// override picked for a texture, is reported with the system's reason instead
+// of as missing, and goes on as a missing one: a failed texture, or the old
+// texture kept.
+TEST_F(TextureTransferTest, UnreadableImagesAreReportedWithTheReason)
+{
+    const fs::path selfLink = folder / "self-link.png";
+    fs::remove(selfLink);
+    fs::create_symlink(selfLink, selfLink);
+    const struct {
+        const char* name;
+        fs::path file;
+        int error;
+    } cases[] = {
+        {"link to itself", selfLink, ELOOP},
+        {"name too long", folder / (std::string(300, 'n') + ".png"), ENAMETOOLONG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearMessages();
+        const std::string report =
+            "Could not read " + c.file.string() + ": " + std::error_code(c.error, std::generic_category()).message();
+
+        auto fallback = makeTextureFromFile(c.file, false, VK_FORMAT_R8G8B8A8_UNORM);
+        EXPECT_TRUE(fallback->isFailed());
+        EXPECT_EQ(fallback->getWidth(), 100u);
+        EXPECT_TRUE(gputest::hasMessage(ErrorPopup, "TextureVK::TextureVK()", report));
+        EXPECT_FALSE(gputest::hasMessage(ErrorPopup, "TextureVK::TextureVK()", "File does not exist: " + c.file.string()));
+
+        std::shared_ptr<TextureVK> held = makeTexture(4, 4, false, VK_FORMAT_R8G8B8A8_UNORM);
+        const auto kept = held;
+        EXPECT_FALSE(TextureVK::recreateFromFile(held, c.file));
+        EXPECT_EQ(held, kept);
+        EXPECT_TRUE(gputest::hasMessage(Error, "TextureVK::recreateFromFile()", report));
+        EXPECT_FALSE(gputest::hasMessage(Error, "TextureVK::recreateFromFile()", "File does not exist: " + c.file.string()));
+    }
+    fs::remove(selfLink);
 }
 
 // A queued clear lands before anything submitted after it, with no wait of

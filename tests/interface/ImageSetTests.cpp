@@ -31,6 +31,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -401,14 +403,15 @@ protected:
 };
 
 // A ghost without a preview is reported once by name and keeps its entry, a
-// path that cannot even be looked at counts as missing, and a ghost with a
-// preview gets it.
+// path that cannot be read is reported with the system's reason and counts as
+// missing, and a ghost with a preview gets it.
 TEST_F(GhostPreviewTest, MissingGhostPreviewIsReportedAndItsEntryKept)
 {
     auto softRing = std::make_shared<Ghost>("Soft Ring");
     auto looped = std::make_shared<Ghost>("Looped");
+    auto longName = std::make_shared<Ghost>(std::string(300, 'n'));
     auto brightDisc = std::make_shared<Ghost>("Bright Disc");
-    ghostTemplates = {softRing, looped, brightDisc};
+    ghostTemplates = {softRing, looped, longName, brightDisc};
     writePicture(ghostPreviewFile("Bright Disc"), 40, 20);
     // A link to itself: asking whether it exists fails with an error.
     std::filesystem::create_symlink(ghostPreviewFile("Looped"), ghostPreviewFile("Looped"));
@@ -417,12 +420,16 @@ TEST_F(GhostPreviewTest, MissingGhostPreviewIsReportedAndItsEntryKept)
 
     loadGhostPreviews(getGhostTextureMap());
 
+    const auto reason = [](int error) { return std::error_code(error, std::generic_category()).message(); };
     EXPECT_EQ(messageTexts("Ghost Previews"),
-              (std::vector<std::string>{"Preview for Ghost Soft Ring does not exist.",
-                                        "Preview for Ghost Looped does not exist."}));
+              (std::vector<std::string>{
+                  "Preview for Ghost Soft Ring does not exist.",
+                  "Could not read " + ghostPreviewFile("Looped").string() + ": " + reason(ELOOP),
+                  "Could not read " + ghostPreviewFile(longName->getName()).string() + ": " + reason(ENAMETOOLONG)}));
     EXPECT_TRUE(hasMessage(Warning, "Ghost Previews", "Preview for Ghost Soft Ring does not exist."));
     EXPECT_EQ(getGhostTextureMap().textures[softRing->getId()], earlier);
     EXPECT_EQ(getGhostTextureMap().textures.count(looped->getId()), 0u);
+    EXPECT_EQ(getGhostTextureMap().textures.count(longName->getId()), 0u);
     const std::shared_ptr<TextureVK> preview = getGhostTextureMap().textures[brightDisc->getId()];
     ASSERT_TRUE(preview);
     EXPECT_FALSE(preview->isFailed());
@@ -432,14 +439,15 @@ TEST_F(GhostPreviewTest, MissingGhostPreviewIsReportedAndItsEntryKept)
 }
 
 // A group preview is read without looking for it first: a missing, broken,
-// empty or oversized picture gets the file reader's report and its fallback
-// texture as the preview.
+// empty, oversized or unreadable picture gets the file reader's report and
+// its fallback texture as the preview.
 TEST_F(GhostPreviewTest, GroupPreviewFallsBackOnTheFileReadersReport)
 {
     // A PNG header (with its checksum) that claims 20000 x 10000 pixels:
     // wider than the device's largest image.
     const std::vector<unsigned char> huge = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
                                              0, 0, 0x4e, 0x20, 0, 0, 0x27, 0x10, 8, 6, 0, 0, 0, 0xf9, 0x24, 0x48, 0xa2};
+    const std::string longName(300, 'n');
     struct Case {
         const char* name;
         std::function<void(const std::filesystem::path&)> write;
@@ -453,6 +461,8 @@ TEST_F(GhostPreviewTest, GroupPreviewFallsBackOnTheFileReadersReport)
          "Unable to load texture file: ", true},
         {"empty", [](const auto& file) { writeBytes(file, {}); }, "Unable to load texture file: ", true},
         {"oversized", [&](const auto& file) { writeBytes(file, huge); }, "Image file is too large: ", true},
+        {"self-link", [](const auto& file) { std::filesystem::create_symlink(file, file); }, "Could not read ", true},
+        {longName.c_str(), [](const auto&) {}, "Could not read ", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

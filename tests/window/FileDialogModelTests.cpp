@@ -179,7 +179,9 @@ TEST(FileDialogModelTest, SaveAsksBeforeReplacing)
 
 // With a default extension the file chosen, and asked about, is the one the
 // name will be written as: the extension is added unless the name already
-// ends with it (compared exactly). A folder's name still enters the folder.
+// ends with it (compared exactly). A folder's name still enters the folder;
+// a folder named only with the extension added is said to be one, and
+// nothing is chosen.
 TEST(FileDialogModelTest, SaveWithADefaultExtensionNamesTheFileWritten)
 {
     ScratchFolder scratch;
@@ -187,9 +189,10 @@ TEST(FileDialogModelTest, SaveWithADefaultExtensionNamesTheFileWritten)
     scratch.file("myflare.json");
     scratch.file("myflare.json.bak");
     scratch.folder("renders");
+    scratch.folder("Dusk.json");
     struct Case {
         std::string typed;
-        std::string chosen;
+        std::string chosen; // empty: nothing is chosen and the field says why
         bool asks;
     };
     const Case cases[] = {
@@ -201,12 +204,20 @@ TEST(FileDialogModelTest, SaveWithADefaultExtensionNamesTheFileWritten)
         {"my.JSON", "my.JSON.json", false},
         {"myflare.json.bak", "myflare.json.bak.json", false},
         {"renders/Night", "renders/Night.json", false},
+        {"Dusk", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         FileDialogModel model(FileDialogMode::Save, scratch.path(), "Untitled.json",
                               {{"Glimmerdrome Project", {"json"}}}, "json");
         model.setFileName(c.typed);
+        if (c.chosen.empty()) {
+            EXPECT_EQ(model.confirm(), FileDialogOutcome::Nothing);
+            EXPECT_TRUE(model.chosenPath().empty());
+            EXPECT_EQ(model.errorText(), c.typed + ".json: This is a folder. Choose another file name.");
+            EXPECT_EQ(model.directory(), scratch.path());
+            continue;
+        }
         ASSERT_EQ(model.confirm(), c.asks ? FileDialogOutcome::AskOverwrite : FileDialogOutcome::Accepted);
         EXPECT_EQ(model.chosenPath(), scratch.path() / c.chosen);
         EXPECT_EQ(model.fileName(), c.typed) << "the field keeps what was typed";
