@@ -407,7 +407,8 @@ TEST_F(MenuBarTest, ShortcutsWithoutLatinLettersTakeTheUsPlaces)
         size_t redo;
         bool saved;
     };
-    // Each starts from one change to undo and two to redo.
+    // Each starts from one change to undo and two to redo, and no project
+    // folder: a save asks where to save.
     const Case cases[] = {
         {"Russian Ctrl+S", {&russianLayout}, SDL_SCANCODE_S, 1, 2, true},
         {"Russian Ctrl+Z", {&russianLayout}, SDL_SCANCODE_Z, 0, 3, false},
@@ -418,16 +419,11 @@ TEST_F(MenuBarTest, ShortcutsWithoutLatinLettersTakeTheUsPlaces)
         {"German, then Russian Ctrl+Z", {&germanLayout, &russianLayout}, SDL_SCANCODE_Z, 0, 3, false},
         {"German, then Russian Ctrl+Y", {&germanLayout, &russianLayout}, SDL_SCANCODE_Y, 2, 1, false},
     };
-    AppState& state = getAppState();
-    state.projectDirectory = root / "output";
-    state.projectName = "Layouts.json";
-    const std::filesystem::path project = root / "output" / "Layouts.json";
-    // A shortcut taken for Open would ask for a file.
     ScriptedFileDialog dialog;
     bar();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        std::filesystem::remove(project);
+        dialog.requests.clear();
         undoStack.clear();
         redoStack.clear();
         threeChanges();
@@ -440,9 +436,11 @@ TEST_F(MenuBarTest, ShortcutsWithoutLatinLettersTakeTheUsPlaces)
         ui.pressKey(c.place, ImGuiKeyModFlags_Ctrl, [this] { bar(); });
         EXPECT_EQ(undoStack.size(), c.undo);
         EXPECT_EQ(redoStack.size(), c.redo);
-        EXPECT_EQ(std::filesystem::exists(project), c.saved);
+        ASSERT_EQ(dialog.requests.size(), c.saved ? 1u : 0u);
+        if (c.saved) {
+            EXPECT_EQ(dialog.requests[0].mode, FileDialogMode::Save);
+        }
     }
-    EXPECT_TRUE(dialog.requests.empty());
 }
 
 TEST_F(MenuBarTest, ShortcutsSendTheirLinesAndRunTheirActions)
