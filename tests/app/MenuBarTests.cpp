@@ -436,8 +436,8 @@ TEST_F(MenuBarTest, ShortcutsWithoutLatinLettersTakeTheUsPlaces)
         ui.pressKey(c.place, ImGuiKeyModFlags_Ctrl, [this] { bar(); });
         EXPECT_EQ(undoStack.size(), c.undo);
         EXPECT_EQ(redoStack.size(), c.redo);
-        ASSERT_EQ(dialog.requests.size(), c.saved ? 1u : 0u);
-        if (c.saved) {
+        EXPECT_EQ(dialog.requests.size(), c.saved ? 1u : 0u);
+        if (c.saved && !dialog.requests.empty()) {
             EXPECT_EQ(dialog.requests[0].mode, FileDialogMode::Save);
         }
     }
