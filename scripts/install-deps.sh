@@ -9,7 +9,7 @@ packages=(
   glslc spirv-tools
   libsdl2-dev libimgui-dev nlohmann-json3-dev libstb-dev libassimp-dev
   libcurl4-openssl-dev libglm-dev
-  googletest libgtest-dev xvfb xauth
+  googletest libgtest-dev xvfb xauth x11-xkb-utils xkb-data
   imagemagick xdotool x11-utils
   libfftw3-dev libvkfft-dev glslang-dev
   clang libclang-rt-14-dev

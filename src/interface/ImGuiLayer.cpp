@@ -4,7 +4,10 @@
 
 #include <imgui_internal.h>
 
+#include <SDL_keyboard.h>
+
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -90,13 +93,17 @@ void onShutdown(ImGuiContext* context, ImGuiContextHook*)
     states().erase(context);
 }
 
-// The place each key code was last pressed at. The layout belongs to the
-// keyboard, not to a context: a press in the file dialog's context counts for
-// the main one too.
-std::unordered_map<SDL_Keycode, SDL_Scancode>& keyPlaces()
+// Empty while SDL's own keymap is read.
+ImGui::KeymapFunction& keymapOverride()
 {
-    static std::unordered_map<SDL_Keycode, SDL_Scancode> places;
-    return places;
+    static ImGui::KeymapFunction keymap;
+    return keymap;
+}
+
+SDL_Keycode printedAt(SDL_Scancode place)
+{
+    const ImGui::KeymapFunction& keymap = keymapOverride();
+    return keymap ? keymap(place) : SDL_GetKeyFromScancode(place);
 }
 
 LayerState& layerState()
@@ -250,20 +257,29 @@ bool IsScancodeReleased(SDL_Scancode key)
     return IsKeyReleased(key);
 }
 
-void AddKeyPress(SDL_Keycode code, SDL_Scancode key)
+SDL_Scancode GetScancodeFromKeycode(SDL_Keycode code)
 {
-    std::unordered_map<SDL_Keycode, SDL_Scancode>& places = keyPlaces();
-    // A place prints one key at a time: after a change of layout the key it
-    // printed before is no longer there.
-    std::erase_if(places, [key](const auto& entry) { return entry.second == key; });
-    places[code] = key;
+    if (code == SDLK_UNKNOWN)
+        return SDL_SCANCODE_UNKNOWN;
+    // The search SDL_GetScancodeFromKey makes, over whichever keymap is read.
+    for (int place = SDL_SCANCODE_UNKNOWN + 1; place < SDL_NUM_SCANCODES; ++place) {
+        if (printedAt(static_cast<SDL_Scancode>(place)) == code)
+            return static_cast<SDL_Scancode>(place);
+    }
+    if (code >= SDLK_a && code <= SDLK_z)
+        return static_cast<SDL_Scancode>(SDL_SCANCODE_A + (code - SDLK_a));
+    return SDL_SCANCODE_UNKNOWN;
 }
 
 bool IsKeycodePressed(SDL_Keycode code, bool repeat)
 {
-    const std::unordered_map<SDL_Keycode, SDL_Scancode>& places = keyPlaces();
-    const auto found = places.find(code);
-    return found != places.end() && IsKeyPressed(found->second, repeat);
+    const SDL_Scancode place = GetScancodeFromKeycode(code);
+    return place != SDL_SCANCODE_UNKNOWN && IsKeyPressed(place, repeat);
+}
+
+KeymapFunction SetKeymap(KeymapFunction keymap)
+{
+    return std::exchange(keymapOverride(), std::move(keymap));
 }
 
 ImGuiID GetColorEditCurrentID()

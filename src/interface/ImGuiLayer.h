@@ -15,6 +15,8 @@
 #include <SDL_keycode.h>
 #include <SDL_scancode.h>
 
+#include <functional>
+
 // Style fields that 1.86 lacks, kept beside ImGuiStyle for each context.
 struct ImGuiStyleAdditions {
     float SeparatorTextBorderSize = 3.0f;
@@ -77,12 +79,19 @@ bool IsScancodePressed(SDL_Scancode key, bool repeat = true);
 bool IsScancodeReleased(SDL_Scancode key);
 
 // Keys by what the layout prints on them, as later versions name their keys:
-// SDL's key code (SDLK_z is the key printed Z, wherever the layout puts it).
-// The event loop reports each key press, in whichever context; a key code is
-// read at the place its last press came from, so a key code never pressed is
-// not pressed.
-void AddKeyPress(SDL_Keycode code, SDL_Scancode key);
+// SDL's key code (SDLK_z is the key printed Z, wherever the layout puts it),
+// read at the place the current keymap gives it. A Latin letter that no key
+// of the layout prints (Cyrillic, Greek, Hebrew, Arabic layouts) is read at
+// its place on a US keyboard, where other programs take their shortcuts too.
 bool IsKeycodePressed(SDL_Keycode code, bool repeat = true);
+// The place a key code is read at; SDL_SCANCODE_UNKNOWN when none.
+SDL_Scancode GetScancodeFromKeycode(SDL_Keycode code);
+
+// What the layout prints at a place: SDL's keymap, which SDL renews when the
+// layout changes, unless a test lays out a keyboard of its own. An empty
+// function gives SDL's back; the one set before is returned.
+using KeymapFunction = std::function<SDL_Keycode(SDL_Scancode)>;
+KeymapFunction SetKeymap(KeymapFunction keymap);
 
 // The colour edit being drawn (0 when none) and the one whose hue and
 // saturation are remembered in the context's ColorEditLastHue,

@@ -449,13 +449,8 @@ SDL_Event& pollEvent(SDL_Event& event)
         s.lastMousePosition = ImVec2(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
         s.haveMousePosition = true;
     }
-    if (s.imguiReady) {
-        // The back end files keys by place only; shortcuts follow what the
-        // layout prints.
-        if (event.type == SDL_KEYDOWN)
-            ImGui::AddKeyPress(event.key.keysym.sym, event.key.keysym.scancode);
+    if (s.imguiReady)
         ImGui_ImplSDL2_ProcessEvent(&event);
-    }
     if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
         // The back end takes the modifiers SDL holds now; on a busy machine
         // the queue is frames behind and Ctrl is already up when the S of

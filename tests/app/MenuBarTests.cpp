@@ -391,6 +391,58 @@ TEST_F(MenuBarTest, ShortcutsFollowTheLettersTheLayoutPrints)
     }
 }
 
+// On a layout without Latin letters the shortcuts take the keys where a US
+// keyboard has their letters, also right after a switch from a layout that
+// has them elsewhere.
+TEST_F(MenuBarTest, ShortcutsWithoutLatinLettersTakeTheUsPlaces)
+{
+    using uitest::germanLayout;
+    using uitest::greekLayout;
+    using uitest::russianLayout;
+    struct Case {
+        const char* keys;
+        std::vector<const uitest::KeyboardLayout*> layouts;
+        SDL_Scancode place;
+        size_t undo;
+        size_t redo;
+        bool saved;
+    };
+    // Each starts from one change to undo and two to redo, and no project
+    // folder: a save asks where to save.
+    const Case cases[] = {
+        {"Russian Ctrl+S", {&russianLayout}, SDL_SCANCODE_S, 1, 2, true},
+        {"Russian Ctrl+Z", {&russianLayout}, SDL_SCANCODE_Z, 0, 3, false},
+        {"Russian Ctrl+Y", {&russianLayout}, SDL_SCANCODE_Y, 2, 1, false},
+        {"Greek Ctrl+S", {&greekLayout}, SDL_SCANCODE_S, 1, 2, true},
+        {"Greek Ctrl+Z", {&greekLayout}, SDL_SCANCODE_Z, 0, 3, false},
+        {"German Ctrl+Z", {&germanLayout}, SDL_SCANCODE_Y, 0, 3, false},
+        {"German, then Russian Ctrl+Z", {&germanLayout, &russianLayout}, SDL_SCANCODE_Z, 0, 3, false},
+        {"German, then Russian Ctrl+Y", {&germanLayout, &russianLayout}, SDL_SCANCODE_Y, 2, 1, false},
+    };
+    ScriptedFileDialog dialog;
+    bar();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        dialog.requests.clear();
+        undoStack.clear();
+        redoStack.clear();
+        threeChanges();
+        undo();
+        undo();
+        for (const uitest::KeyboardLayout* layout : c.layouts) {
+            ui.input().keymap().use(*layout);
+            bar();
+        }
+        ui.pressKey(c.place, ImGuiKeyModFlags_Ctrl, [this] { bar(); });
+        EXPECT_EQ(undoStack.size(), c.undo);
+        EXPECT_EQ(redoStack.size(), c.redo);
+        EXPECT_EQ(dialog.requests.size(), c.saved ? 1u : 0u);
+        if (c.saved && !dialog.requests.empty()) {
+            EXPECT_EQ(dialog.requests[0].mode, FileDialogMode::Save);
+        }
+    }
+}
+
 TEST_F(MenuBarTest, ShortcutsSendTheirLinesAndRunTheirActions)
 {
     AppState& state = getAppState();

@@ -2,7 +2,6 @@
 #include "TestStyle.h"
 
 #include "interface/ImGuiLayer.h"
-#include "interface/InterfaceWindow.h"
 #include "interface/StyledImGui.h"
 
 #include <gtest/gtest.h>
@@ -185,37 +184,37 @@ TEST_F(InterfaceTest, KeysWithoutANameAreReadByScancode)
     }
 }
 
-// Letters as the window's event loop reports their presses: by the key code
-// of the press, at the place it came from. The presses follow one another, as
-// on a keyboard whose layout is switched between them: a place that prints
-// another letter no longer gives the one it printed before.
+// Letters are read where the keymap puts them, and a Latin letter that no key
+// of the layout prints at the place a US keyboard has it. Each row switches
+// to its layouts in turn, drawing a frame after each without a key pressed,
+// then presses a place.
 TEST_F(InterfaceTest, LettersAreReadByWhatTheLayoutPrints)
 {
     struct Case {
-        const char* layout;
+        const char* name;
+        std::vector<const KeyboardLayout*> layouts;
         SDL_Scancode place;
-        SDL_Keycode printed;
         std::vector<SDL_Keycode> pressed;
     };
     const Case cases[] = {
-        {"US Y", SDL_SCANCODE_Y, SDLK_y, {SDLK_y}},
-        {"German Z", SDL_SCANCODE_Y, SDLK_z, {SDLK_z}},
-        {"German Y", SDL_SCANCODE_Z, SDLK_y, {SDLK_y}},
-        {"French Z", SDL_SCANCODE_W, SDLK_z, {SDLK_z}},
-        {"French W", SDL_SCANCODE_Z, SDLK_w, {SDLK_w}},
-        {"US Z", SDL_SCANCODE_Z, SDLK_z, {SDLK_z}},
+        {"US Y", {&usLayout}, SDL_SCANCODE_Y, {SDLK_y}},
+        {"German Z", {&germanLayout}, SDL_SCANCODE_Y, {SDLK_z}},
+        {"German Y", {&germanLayout}, SDL_SCANCODE_Z, {SDLK_y}},
+        {"French Z", {&frenchLayout}, SDL_SCANCODE_W, {SDLK_z}},
+        {"French W", {&frenchLayout}, SDL_SCANCODE_Z, {SDLK_w}},
+        {"US Z", {&usLayout}, SDL_SCANCODE_Z, {SDLK_z}},
+        {"Russian at S", {&russianLayout}, SDL_SCANCODE_S, {SDLK_s}},
+        {"Russian at Y", {&russianLayout}, SDL_SCANCODE_Y, {SDLK_y}},
+        {"Russian at Z", {&russianLayout}, SDL_SCANCODE_Z, {SDLK_z}},
+        {"Greek at S", {&greekLayout}, SDL_SCANCODE_S, {SDLK_s}},
+        {"Greek at W", {&greekLayout}, SDL_SCANCODE_W, {SDLK_w}},
+        {"Greek at Z", {&greekLayout}, SDL_SCANCODE_Z, {SDLK_z}},
+        {"German Z again", {&germanLayout}, SDL_SCANCODE_Y, {SDLK_z}},
+        {"German, then Russian at Y", {&germanLayout, &russianLayout}, SDL_SCANCODE_Y, {SDLK_y}},
+        {"German, then Russian at Z", {&germanLayout, &russianLayout}, SDL_SCANCODE_Z, {SDLK_z}},
+        {"Russian, then German at Y", {&russianLayout, &germanLayout}, SDL_SCANCODE_Y, {SDLK_z}},
     };
-    const SDL_Keycode watched[] = {SDLK_w, SDLK_y, SDLK_z};
-    auto hand = [](const Case& c, Uint32 type) {
-        SDL_Event event{};
-        event.type = type;
-        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.scancode = c.place;
-        event.key.keysym.sym = c.printed;
-        SDL_PushEvent(&event);
-        SDL_Event taken;
-        pollEvent(taken);
-    };
+    const SDL_Keycode watched[] = {SDLK_s, SDLK_w, SDLK_y, SDLK_z};
     // One frame; the watched letters pressed in it.
     auto frame = [&] {
         std::vector<SDL_Keycode> pressed;
@@ -226,16 +225,18 @@ TEST_F(InterfaceTest, LettersAreReadByWhatTheLayoutPrints)
         });
         return pressed;
     };
-    ui.input().passWindowInput(true);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.layout);
-        hand(c, SDL_KEYDOWN);
+        SCOPED_TRACE(c.name);
+        for (const KeyboardLayout* layout : c.layouts) {
+            ui.input().keymap().use(*layout);
+            frame();
+        }
+        ui.keyDown(c.place);
         EXPECT_EQ(frame(), c.pressed);
         EXPECT_TRUE(frame().empty()) << "a held key is pressed once";
-        hand(c, SDL_KEYUP);
+        ui.keyUp(c.place);
         frame();
     }
-    ui.input().passWindowInput(false);
 }
 
 TEST_F(InterfaceTest, HeldKeysRepeatOnTheProgramClock)

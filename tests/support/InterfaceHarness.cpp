@@ -159,7 +159,7 @@ void InterfaceHarness::click(ImVec2 position, const std::function<void()>& drawF
 
 void InterfaceHarness::pressKey(SDL_Scancode key, int modifiers, const std::function<void()>& drawFrame)
 {
-    pressKey(key, printedOnUsKeyboard(key), modifiers, drawFrame);
+    pressKey(key, SDLK_UNKNOWN, modifiers, drawFrame);
 }
 
 void InterfaceHarness::pressKey(SDL_Scancode key, SDL_Keycode printed, int modifiers,

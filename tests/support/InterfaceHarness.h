@@ -107,7 +107,8 @@ public:
     // Ctrl, Shift, Alt and Super held (ImGuiKeyModFlags), until changed.
     void setModifiers(int modifiers) { input_->setModifiers(modifiers); }
     // Two frames drawn by drawFrame: the key goes down with the modifiers
-    // held, then comes up and the modifiers are let go.
+    // held, then comes up and the modifiers are let go. It prints what
+    // input().keymap() prints there.
     void pressKey(SDL_Scancode key, int modifiers, const std::function<void()>& drawFrame);
     // The same for the key at that place of a layout that prints printed there.
     void pressKey(SDL_Scancode key, SDL_Keycode printed, int modifiers, const std::function<void()>& drawFrame);

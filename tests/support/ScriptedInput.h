@@ -9,20 +9,55 @@
 // the number of frames begun so far, before the input is applied, and may
 // change the input, push window events or look at the last frame's windows.
 
+#include "interface/ImGuiLayer.h"
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <SDL_keycode.h>
 #include <SDL_scancode.h>
 
+#include <array>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace uitest {
 
 // The letter a US keyboard prints at that place; SDLK_UNKNOWN for every other
 // key, which the program reads by place.
 SDL_Keycode printedOnUsKeyboard(SDL_Scancode key);
+
+// A keyboard layout: what it prints where a US keyboard prints something else.
+using KeyboardLayout = std::vector<std::pair<SDL_Scancode, SDL_Keycode>>;
+extern const KeyboardLayout usLayout;
+extern const KeyboardLayout germanLayout;  // Y and Z swapped
+extern const KeyboardLayout frenchLayout;  // AZERTY
+extern const KeyboardLayout dvorakLayout;
+extern const KeyboardLayout russianLayout; // no Latin letters
+extern const KeyboardLayout greekLayout;   // no Latin letters
+
+// The keymap the program reads in place of SDL's while this lives, a US one
+// to begin with; the keymap read before comes back at its end.
+class TestKeymap {
+public:
+    TestKeymap();
+    ~TestKeymap();
+    TestKeymap(const TestKeymap&) = delete;
+    TestKeymap& operator=(const TestKeymap&) = delete;
+
+    // The layout switched to, as by the desktop: no key is pressed.
+    void use(const KeyboardLayout& layout);
+    // That place prints printed, and the place that printed it before takes
+    // what this one printed: a layout that swaps two keys.
+    void put(SDL_Scancode place, SDL_Keycode printed);
+    SDL_Keycode printed(SDL_Scancode place) const;
+
+private:
+    std::array<SDL_Keycode, SDL_NUM_SCANCODES> keys_{};
+    ImGui::KeymapFunction previous_;
+};
 
 class ScriptedInput {
 public:
@@ -44,11 +79,11 @@ public:
     void mouseUp(ImGuiMouseButton button = ImGuiMouseButton_Left);
     // Wheel steps delivered in the next frame only.
     void mouseWheel(float steps);
-    // A key at its place on the keyboard, printed as on a US keyboard.
-    void keyDown(SDL_Scancode key) { keyDown(key, printedOnUsKeyboard(key)); }
+    // A key at its place on the keyboard, printing what keymap() prints there.
+    void keyDown(SDL_Scancode key) { keyDown(key, SDLK_UNKNOWN); }
     // The key at that place of a keyboard whose layout prints printed there
-    // (the German layout prints SDLK_z at SDL_SCANCODE_Y), reported as the
-    // window's event loop reports a press; SDLK_UNKNOWN reports none.
+    // (the German layout prints SDLK_z at SDL_SCANCODE_Y): keymap() is
+    // changed so, as by TestKeymap::put; SDLK_UNKNOWN changes nothing.
     void keyDown(SDL_Scancode key, SDL_Keycode printed);
     void keyUp(SDL_Scancode key);
     // Ctrl, Shift, Alt and Super held (ImGuiKeyModFlags), until changed.
@@ -63,6 +98,9 @@ public:
     // Lets go of everything held, in the context's IO as well.
     void releaseAll();
 
+    // The keyboard's layout, US until changed, for as long as this input lives.
+    TestKeymap& keymap() { return keymap_; }
+
 private:
     static void beforeFrame(ImGuiContext* context, ImGuiContextHook* hook);
 
@@ -76,6 +114,7 @@ private:
     bool keys_[512] = {};
     int modifiers_ = 0;
     std::string text_;
+    TestKeymap keymap_;
 };
 
 // The window of that name when it was drawn in the last frame that ended,

@@ -78,7 +78,7 @@ protected:
     void press(FileDialogView& view, SDL_Scancode code, SDL_Keycode printed, bool alt = false)
     {
         if (printed != SDLK_UNKNOWN)
-            ImGui::AddKeyPress(printed, code);
+            keymap.put(code, printed);
         ImGuiIO& io = ImGui::GetIO();
         io.KeyAlt = alt;
         io.KeysDown[code] = true;
@@ -107,6 +107,7 @@ protected:
     ImGuiContext* previous = nullptr;
     ImGuiContext* context = nullptr;
     ScratchFolder scratch;
+    uitest::TestKeymap keymap;
 };
 
 } // namespace
@@ -184,21 +185,26 @@ TEST_F(FileDialogViewTest, SavingOverAFileAsksFirst)
 
 // The question takes Y and N where the layout prints them: the German layout
 // swaps Y and Z, the Dvorak one prints N where a US keyboard has L and B
-// where it has N.
+// where it has N. Layouts without Latin letters answer at the places of a US
+// keyboard.
 TEST_F(FileDialogViewTest, TheOverwriteQuestionTakesTheLettersTheLayoutPrints)
 {
     struct Case {
         const char* keys;
+        const uitest::KeyboardLayout& layout;
         SDL_Scancode place;
-        SDL_Keycode printed;
         FileDialogView::State state;
         bool asking;
     };
     const Case cases[] = {
-        {"German Y", SDL_SCANCODE_Z, SDLK_y, FileDialogView::State::Accepted, false},
-        {"German Z", SDL_SCANCODE_Y, SDLK_z, FileDialogView::State::Open, true},
-        {"Dvorak N", SDL_SCANCODE_L, SDLK_n, FileDialogView::State::Open, false},
-        {"Dvorak B", SDL_SCANCODE_N, SDLK_b, FileDialogView::State::Open, true},
+        {"German Y", uitest::germanLayout, SDL_SCANCODE_Z, FileDialogView::State::Accepted, false},
+        {"German Z", uitest::germanLayout, SDL_SCANCODE_Y, FileDialogView::State::Open, true},
+        {"Dvorak N", uitest::dvorakLayout, SDL_SCANCODE_L, FileDialogView::State::Open, false},
+        {"Dvorak B", uitest::dvorakLayout, SDL_SCANCODE_N, FileDialogView::State::Open, true},
+        {"Russian at Y", uitest::russianLayout, SDL_SCANCODE_Y, FileDialogView::State::Accepted, false},
+        {"Russian at N", uitest::russianLayout, SDL_SCANCODE_N, FileDialogView::State::Open, false},
+        {"Greek at Y", uitest::greekLayout, SDL_SCANCODE_Y, FileDialogView::State::Accepted, false},
+        {"Greek at Z", uitest::greekLayout, SDL_SCANCODE_Z, FileDialogView::State::Open, true},
     };
     scratch.file("flare.json");
     for (const Case& c : cases) {
@@ -207,7 +213,9 @@ TEST_F(FileDialogViewTest, TheOverwriteQuestionTakesTheLettersTheLayoutPrints)
         settle(view);
         press(view, SDL_SCANCODE_RETURN);
         ASSERT_TRUE(view.isAskingOverwrite());
-        press(view, c.place, c.printed);
+        keymap.use(c.layout);
+        press(view, c.place, SDLK_UNKNOWN);
+        keymap.use(uitest::usLayout);
         EXPECT_EQ(view.state(), c.state);
         EXPECT_EQ(view.isAskingOverwrite(), c.asking);
     }

@@ -4,12 +4,14 @@
 #include "core/AppState.h"
 #include "interface/FileDialog.h"
 #include "interface/FileDialogWindow.h"
+#include "interface/ImGuiLayer.h"
 #include "interface/InterfaceWindow.h"
 #include "support/GpuTestEnvironment.h"
 
 #include <SDL.h>
 #include <imgui.h>
 
+#include <cstdlib>
 #include <functional>
 
 namespace fs = std::filesystem;
@@ -143,6 +145,18 @@ bool inFolder(const DialogSnapshot& s, const fs::path& folder)
     return s.directory == folder;
 }
 
+// The virtual display's layout set back to US, as SDL sees it, when it ends.
+struct UsLayoutAtTheEnd {
+    ~UsLayoutAtTheEnd()
+    {
+        EXPECT_EQ(std::system("timeout 20 setxkbmap us"), 0);
+        for (int wait = 0; wait < 100 && SDL_GetKeyFromScancode(SDL_SCANCODE_S) != SDLK_s; ++wait) {
+            SDL_PumpEvents();
+            SDL_Delay(50);
+        }
+    }
+};
+
 } // namespace
 
 TEST_F(FileDialogWindowTest, OpenByClicks)
@@ -274,4 +288,24 @@ TEST_F(FileDialogWindowTest, FrameGoesOnUnnestedAfterTheDialog)
     EXPECT_FALSE(answer.answered);
     EXPECT_EQ(nestedFrames, 0) << "a window event during the rest of the frame must not start a frame inside it";
     EXPECT_EQ(getAppState().frameCallback, countNestedFrame) << "the dialog gives the frame function back";
+}
+
+// A Russian layout set on the display has no key that prints Y: the key where
+// a US keyboard has it answers the question.
+TEST_F(FileDialogWindowTest, OnARussianLayoutTheKeyAtTheUsPlaceOfYReplaces)
+{
+    UsLayoutAtTheEnd usLayoutAtTheEnd;
+    PendingDialog request = dialog(FileDialogMode::Save, scratch.path(), "flare.json", projectFilter);
+    PendingDialog answer = openWhileDriving(request, [&](XdotoolDriver& d) {
+        d.waitFor("the dialog", [](const DialogSnapshot& s) { return s.items.count("button:Save"); }) &&
+            d.key("Return") && d.waitFor("the question", [](const DialogSnapshot& s) { return s.askingOverwrite; }) &&
+            d.run({"setxkbmap", "ru"}) && d.settle() && d.screenshot("dialog-russian-layout-question") &&
+            d.key("Cyrillic_en");
+    });
+    ASSERT_TRUE(answer.answered);
+    EXPECT_EQ(answer.result, project);
+    // What SDL made of the layout: no key prints s, the one at S's place prints ы.
+    EXPECT_EQ(SDL_GetScancodeFromKey(SDLK_s), SDL_SCANCODE_UNKNOWN);
+    EXPECT_EQ(SDL_GetKeyFromScancode(SDL_SCANCODE_S), 0x44b);
+    EXPECT_EQ(ImGui::GetScancodeFromKeycode(SDLK_s), SDL_SCANCODE_S);
 }
