@@ -28,6 +28,7 @@ struct MessageList {
     std::vector<std::string> shownPopupTexts;
     int highestLevel = 1;
     MessageBoxSink sink;
+    PopupRoute popupRoute;
     // Log lines of messages sent before any log file existed; no more than
     // the list holds.
     std::vector<std::string> earlierLogLines;
@@ -158,6 +159,18 @@ void sendMessage(int level, std::string title, std::string text)
         return;
     }
     MessageList& list = messageList();
+    const bool popup = level == WarningPopup || level == ErrorPopup;
+    // Before the list's own rules: a command that fails with a popup tells
+    // its host every time, even with the list full.
+    bool routed = false;
+    if (popup) {
+        PopupRoute route;
+        {
+            std::lock_guard lock(list.mutex);
+            route = list.popupRoute;
+        }
+        routed = route && route(text, level == WarningPopup ? 1 : 2);
+    }
     std::shared_ptr<GlimmerdromeMessage> message;
     bool showBox = false;
     {
@@ -177,8 +190,9 @@ void sendMessage(int level, std::string title, std::string text)
         if (level > list.highestLevel)
             list.highestLevel = level;
         // The text is recorded before the box opens, so a report raised while
-        // the box is being prepared cannot open the same box again.
-        if (level == WarningPopup || level == ErrorPopup) {
+        // the box is being prepared cannot open the same box again. A text the
+        // route took opened no box, and may open one later.
+        if (!routed && (level == WarningPopup || level == ErrorPopup)) {
             auto& shown = list.shownPopupTexts;
             if (std::find(shown.begin(), shown.end(), text) == shown.end()) {
                 shown.push_back(text);
@@ -255,6 +269,13 @@ void setMessageBoxSink(MessageBoxSink sink)
     MessageList& list = messageList();
     std::lock_guard lock(list.mutex);
     list.sink = std::move(sink);
+}
+
+void setPopupRoute(PopupRoute route)
+{
+    MessageList& list = messageList();
+    std::lock_guard lock(list.mutex);
+    list.popupRoute = std::move(route);
 }
 
 void showMessageBox(std::string text, std::string caption, int kind)

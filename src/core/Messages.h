@@ -46,3 +46,10 @@ void showMessageBox(std::string text, std::string caption, int kind);
 // passes some boxes on.
 void showDefaultMessageBox(const std::string& text, const std::string& caption, int kind);
 
+// Where a popup goes in place of a box, such as the return message of a host
+// command (a box would hold the host's thread). It sees every popup, whatever
+// the list holds or has shown; true when it took the text, and then no box
+// opens for it.
+using PopupRoute = std::function<bool(const std::string& text, int kind)>;
+void setPopupRoute(PopupRoute route);
+

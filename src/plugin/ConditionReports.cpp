@@ -1,41 +1,29 @@
 #include "plugin/ConditionReports.h"
 
+#include "plugin/EffectRecords.h"
 #include "plugin/HostMessage.h"
 
 #include <iterator>
+#include <map>
 
 namespace {
 
 thread_local ReportPass* currentPass = nullptr;
 
+// The conditions the message list holds, by kind of pass.
+using ListedConditions = std::map<PassKind, std::set<std::string>>;
+
+// Never destroyed: a host thread may still report while the process ends.
+EffectRecords<ListedConditions>& listedConditions()
+{
+    static auto* records = new EffectRecords<ListedConditions>;
+    return *records;
+}
+
 } // namespace
 
-bool ConditionReports::list(const std::string& text)
-{
-    std::lock_guard lock(mutex_);
-    return listed_.insert(text).second;
-}
-
-void ConditionReports::keepOnly(const std::set<std::string>& reported)
-{
-    std::lock_guard lock(mutex_);
-    for (auto it = listed_.begin(); it != listed_.end();)
-        it = reported.count(*it) ? std::next(it) : listed_.erase(it);
-}
-
-ConditionReports& renderReports()
-{
-    static ConditionReports reports;
-    return reports;
-}
-
-ConditionReports& eventReports()
-{
-    static ConditionReports reports;
-    return reports;
-}
-
-ReportPass::ReportPass(ConditionReports& reports) : reports_(reports), outer_(currentPass)
+ReportPass::ReportPass(PassKind kind, const PF_InData* in_data)
+    : kind_(kind), effect_(in_data ? in_data->effect_ref : nullptr), outer_(currentPass)
 {
     currentPass = this;
 }
@@ -43,16 +31,28 @@ ReportPass::ReportPass(ConditionReports& reports) : reports_(reports), outer_(cu
 ReportPass::~ReportPass()
 {
     currentPass = outer_;
-    reports_.keepOnly(reported_);
+    listedConditions().with(effect_, [this](ListedConditions& listed) {
+        std::set<std::string>& ofKind = listed[kind_];
+        for (auto it = ofKind.begin(); it != ofKind.end();)
+            it = reported_.count(*it) ? std::next(it) : ofKind.erase(it);
+    });
+}
+
+PF_ProgPtr ReportPass::currentEffect()
+{
+    return currentPass ? currentPass->effect_ : nullptr;
 }
 
 void reportCondition(const PF_InData* in_data, PF_OutData* out_data, MessageLevel level, const std::string& text,
-                     bool hostHears)
+                     bool hostHears, const std::string& condition)
 {
     bool listed = true;
     if (ReportPass* pass = currentPass) {
-        pass->reported_.insert(text);
-        listed = pass->reports_.list(text);
+        const std::string& name = condition.empty() ? text : condition;
+        pass->reported_.insert(name);
+        listed = listedConditions().with(pass->effect_, [&](ListedConditions& conditions) {
+            return conditions[pass->kind_].insert(name).second;
+        });
     }
     if (hostHears)
         writeHostReturnMessage(in_data, out_data, text);

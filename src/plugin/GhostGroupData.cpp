@@ -3,14 +3,16 @@
 #include "core/Messages.h"
 #include "persistence/GhostJson.h"
 #include "plugin/AcquiredSuite.h"
+#include "plugin/ConditionReports.h"
+#include "plugin/EffectRecords.h"
 #include "plugin/HostMessage.h"
 #include "plugin/ParameterIndexMap.h"
 #include "plugin/ParameterRegistration.h"
 
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -44,46 +46,49 @@ private:
     AcquiredSuite<PF_HandleSuite2> suite_;
 };
 
-// Which broken value the message list last heard of. A broken value says so
-// in the host's return message on every read, but is stored in the list (with
-// the parser's own reports) only when it differs from the last one.
+// Which broken value the message list last heard of, for each effect
+// instance (that of the report pass under way). A broken value says so in
+// the host's return message on every read, but is stored in the list (with
+// the parser's own reports) only when it differs from the instance's last
+// one: two effects rendering in turn must not list one's text on every read.
 struct BrokenValueMemory {
-    std::mutex mutex;
     bool broken = false;
     std::optional<std::string> text; // empty while the handle itself could not be read
 };
 
-BrokenValueMemory& brokenValueMemory()
+// Never destroyed: a host thread may still read while the process ends.
+EffectRecords<BrokenValueMemory>& brokenValueMemories()
 {
-    static BrokenValueMemory memory;
-    return memory;
+    static auto* memories = new EffectRecords<BrokenValueMemory>;
+    return *memories;
+}
+
+template <class Use>
+decltype(auto) withBrokenValueMemory(Use&& use)
+{
+    return brokenValueMemories().with(ReportPass::currentEffect(), std::forward<Use>(use));
 }
 
 // True when this broken value is new to the message list (and remembers it).
 bool rememberBrokenValue(const std::optional<std::string>& text)
 {
-    BrokenValueMemory& memory = brokenValueMemory();
-    std::lock_guard lock(memory.mutex);
-    if (memory.broken && memory.text == text)
-        return false;
-    memory.broken = true;
-    memory.text = text;
-    return true;
+    return withBrokenValueMemory([&](BrokenValueMemory& memory) {
+        if (memory.broken && memory.text == text)
+            return false;
+        memory.broken = true;
+        memory.text = text;
+        return true;
+    });
 }
 
 bool isKnownBrokenText(const std::string& text)
 {
-    BrokenValueMemory& memory = brokenValueMemory();
-    std::lock_guard lock(memory.mutex);
-    return memory.broken && memory.text == text;
+    return withBrokenValueMemory([&](BrokenValueMemory& memory) { return memory.broken && memory.text == text; });
 }
 
 void forgetBrokenValue()
 {
-    BrokenValueMemory& memory = brokenValueMemory();
-    std::lock_guard lock(memory.mutex);
-    memory.broken = false;
-    memory.text.reset();
+    withBrokenValueMemory([](BrokenValueMemory& memory) { memory = {}; });
 }
 
 void reportBrokenValue(ParameterTransferContext& context, const std::optional<std::string>& text)

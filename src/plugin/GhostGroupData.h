@@ -26,7 +26,7 @@ PF_Err arbitraryCallback(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* 
 
 // The host's value into the parameter. A text that is not a ghost group keeps
 // the current group and says so each time; the message list hears of one
-// broken text once.
+// broken text once for each effect instance.
 PF_Err readGhostGroupFromHost(ParameterTransferContext& context, const std::shared_ptr<Parameter<GhostGroup>>& parameter);
 
 // The parameter's group into the host's value handle, marked as changed.

@@ -14,6 +14,7 @@ namespace {
 std::atomic<const PF_BasicSuite*> basicSuite{nullptr};
 
 thread_local const HostCommand* runningCommand = nullptr;
+thread_local bool ownWindowOpen = false;
 
 // Where the host offers no window suite, the engine's own behaviour stays.
 class HostWindowForwarder : public WindowHost {
@@ -57,8 +58,6 @@ public:
 
 void showBoxThroughHost(const std::string& text, const std::string& caption, int kind)
 {
-    if (HostCommand::writeReturnMessage(text))
-        return;
     AcquiredSuite<PF_HostWindowSuite1> suite(hostBasicSuite());
     if (suite && suite->show_message_box)
         suite->show_message_box(text.c_str(), caption.c_str(), kind);
@@ -76,6 +75,7 @@ void connectHost(const PF_BasicSuite* basic_suite)
     std::call_once(installed, [] {
         setWindowHost(std::make_shared<HostWindowForwarder>());
         setMessageBoxSink(showBoxThroughHost);
+        setPopupRoute([](const std::string& text, int) { return HostCommand::writeReturnMessage(text); });
     });
 }
 
@@ -98,8 +98,18 @@ HostCommand::~HostCommand()
 bool HostCommand::writeReturnMessage(const std::string& text)
 {
     const HostCommand* command = runningCommand;
-    if (!command)
+    if (!command || ownWindowOpen)
         return false;
     writeHostReturnMessage(command->in_data_, command->out_data_, text);
     return true;
+}
+
+HostCommand::WindowOpen::WindowOpen() : outer_(ownWindowOpen)
+{
+    ownWindowOpen = true;
+}
+
+HostCommand::WindowOpen::~WindowOpen()
+{
+    ownWindowOpen = outer_;
 }

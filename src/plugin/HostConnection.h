@@ -16,8 +16,10 @@ const PF_BasicSuite* hostBasicSuite();
 
 // A command the host runs on this thread. While it runs, a popup of the
 // engine opens no box, which would hold the host's thread until someone
-// clicks it: its text goes into the command's return message (the message
-// list has it already).
+// clicks it: its text goes into the command's return message each time (the
+// message list keeps it by its own rules). While the command has the
+// plug-in's own window open, popups open their boxes as in the standalone
+// program.
 class HostCommand {
 public:
     HostCommand(const PF_InData* in_data, PF_OutData* out_data);
@@ -26,8 +28,21 @@ public:
     HostCommand& operator=(const HostCommand&) = delete;
 
     // The text into the return message of the command running on this
-    // thread; false when none runs here.
+    // thread; false when none runs here, or its window is open.
     static bool writeReturnMessage(const std::string& text);
+
+    // While it lives, the command running on this thread has the plug-in's
+    // window open.
+    class WindowOpen {
+    public:
+        WindowOpen();
+        ~WindowOpen();
+        WindowOpen(const WindowOpen&) = delete;
+        WindowOpen& operator=(const WindowOpen&) = delete;
+
+    private:
+        bool outer_;
+    };
 
 private:
     const PF_InData* in_data_;

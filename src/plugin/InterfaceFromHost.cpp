@@ -16,6 +16,7 @@
 #include "plugin/AcquiredSuite.h"
 #include "plugin/ConditionReports.h"
 #include "plugin/EngineSetUp.h"
+#include "plugin/HostConnection.h"
 #include "plugin/HostControls.h"
 #include "plugin/HostMessage.h"
 #include "plugin/LayerConversion.h"
@@ -127,6 +128,16 @@ public:
     InterfaceLoopExit& operator=(const InterfaceLoopExit&) = delete;
 };
 
+PassKind eventPassKind(int32_t event)
+{
+    switch (event) {
+    case PF_Event_DRAW: return PassKind::Draw;
+    case PF_Event_ADJUST_CURSOR: return PassKind::PointerMove;
+    case PF_Event_DO_CLICK: return PassKind::Click;
+    default: return PassKind::OtherEvent;
+    }
+}
+
 } // namespace
 
 const std::array<ButtonPicture, 3>& infoButtonPictures()
@@ -163,18 +174,18 @@ PF_Err drawCustomUi(PF_InData* in_data, PF_OutData* out_data, PF_EventExtra* ext
     if (!customUi || !customUi->PF_GetDrawingReference) {
         out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
         writeHostReturnMessage(in_data, out_data, "The Effect Custom UI suite 1 is not available.");
-        showHostMessage(in_data, out_data, Error, "Effect Custom UI Suite 1 is not available...");
+        reportCondition(in_data, out_data, Error, "Effect Custom UI Suite 1 is not available...");
         return PF_Err_NONE;
     }
     DRAWBOT_DrawRef reference = nullptr;
     PF_Err result = customUi->PF_GetDrawingReference(extra->contextH, &reference);
     if (!reference) {
-        showHostMessage(in_data, out_data, Error, "Could not get the drawing reference.");
+        reportCondition(in_data, out_data, Error, "Could not get the drawing reference.");
         return result;
     }
     DrawingSuites suites(in_data->basic_suite);
     if (result != PF_Err_NONE || !suites.complete()) {
-        showHostMessage(in_data, out_data, Error, "The Drawbot Suite could not be acquired.");
+        reportCondition(in_data, out_data, Error, "The Drawbot Suite could not be acquired.");
         return result != PF_Err_NONE ? result : PF_Err_MISSING_SUITE;
     }
 
@@ -227,13 +238,13 @@ PF_Err handleEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params
         return PF_Err_NONE;
     // The button is drawn again and again: a host without a suite it needs
     // would otherwise fill the message list.
-    const ReportPass pass(eventReports());
+    const ReportPass pass(eventPassKind(extra->event_type), in_data);
     switch (extra->event_type) {
     case PF_Event_DRAW: return drawCustomUi(in_data, out_data, extra);
     case PF_Event_ADJUST_CURSOR: {
         AcquiredSuite<PF_AppSuite6> app(in_data->basic_suite);
         if (!app || !app->PF_GetMouse) {
-            showHostMessage(in_data, out_data, Error, "Could not acquire the PFAppSuite4.");
+            reportCondition(in_data, out_data, Error, "Could not acquire the PFAppSuite4.");
             return app ? PF_Err_MISSING_SUITE : app.error();
         }
         return app->PF_GetMouse(extra->contextH, &infoButtonMouse);
@@ -320,7 +331,7 @@ PF_Err openInterface(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* para
     }
 
     std::unique_lock<std::mutex> lock(renderMutex(), std::defer_lock);
-    const ReportPass pass(renderReports());
+    const ReportPass pass(PassKind::Opening, in_data);
     PF_Err error = readOverrideLayersForInterface(in_data, out_data, lock);
     if (error == PF_Err_NONE)
         error = readParametersFromHost(in_data, out_data);
@@ -348,6 +359,7 @@ PF_Err openInterface(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* para
     {
         HostWindowGuard guard(hostWindow);
         const InterfaceLoopExit loopExit;
+        const HostCommand::WindowOpen windowOpen;
         // Each frame may edit values; a parameter set-up meanwhile takes them.
         for (bool open = true; open;) {
             open = runInterfaceFrame();

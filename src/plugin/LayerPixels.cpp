@@ -159,12 +159,13 @@ PF_Err readLayerPixels(PF_InData* in_data, PF_OutData* out_data, PF_EffectWorld*
     if (pixels.format == PF_PixelFormat_ARGB128) {
         auto* out = static_cast<float*>(pixels.handle->data());
         hostToTexture<PF_PixelFloat>(*world, base, out, [](float v) { return v; });
-        // The render goes on: its return message stays for a failure.
+        // The render goes on: its return message stays for a failure. The
+        // count changes from frame to frame of the same layer.
         if (size_t nonFinite = countNonFinite(out, pixels.values))
             reportCondition(in_data, out_data, Warning,
                             "Layer to Texture: The layer holds " + std::to_string(nonFinite) +
                                 " values that are not finite numbers",
-                            false);
+                            false, "Layer to Texture: values that are not finite numbers");
     } else if (pixels.format == PF_PixelFormat_ARGB64) {
         hostToTexture<PF_Pixel16>(*world, base, static_cast<uint16_t*>(pixels.handle->data()), hostToTexture16);
     } else {

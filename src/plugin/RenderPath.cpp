@@ -170,7 +170,7 @@ PF_Err smartRender(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_
 {
     // The host hears of every failing render, the message list of each
     // condition once: otherwise a host rendering many frames would fill it.
-    const ReportPass pass(renderReports());
+    const ReportPass pass(PassKind::Render, in_data);
     AppState& state = getAppState();
     if (!state.setupDone) {
         reportCondition(in_data, out_data, Info, notSetUpText);

@@ -99,6 +99,7 @@ void MessageTest::TearDown()
 {
     getAppState().logFileName = logFileName_;
     getAppState().debugConsole = debugConsole_;
+    setPopupRoute(nullptr);
     clearMessages();
     setHighestMessageLevel(1);
 }

@@ -280,6 +280,56 @@ TEST_F(MessageTest, OneBoxPerDistinctPopupText)
     EXPECT_TRUE(recordedBoxes().empty());
 }
 
+// A popup route (the return message of a host command) sees every popup,
+// the same text again and a full list included; the list keeps its own
+// rules, and a text the route took opened no box, so it may open one later.
+TEST_F(MessageTest, APopupRouteSeesEveryPopup)
+{
+    struct Routed {
+        std::string text;
+        int kind;
+    };
+    std::vector<Routed> routed;
+    bool take = true;
+    setPopupRoute([&](const std::string& text, int kind) {
+        routed.push_back({text, kind});
+        return take;
+    });
+    for (int i = 0; i < 3; ++i)
+        sendMessage(ErrorPopup, "Routed", "the same popup");
+    sendMessage(WarningPopup, "Routed", "a warning popup");
+    sendMessage(Error, "Not a popup", "an error that is no popup");
+    ASSERT_EQ(routed.size(), 4u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(routed[i].text, "the same popup");
+    EXPECT_EQ(routed[0].kind, 2);
+    EXPECT_EQ(routed[3].kind, 1);
+    EXPECT_TRUE(recordedBoxes().empty());
+    EXPECT_EQ(messageCount(), 5u);
+
+    // Declined: the list's box, once per text.
+    take = false;
+    sendMessage(ErrorPopup, "Declined", "the same popup");
+    sendMessage(ErrorPopup, "Declined", "the same popup");
+    ASSERT_EQ(recordedBoxes().size(), 1u);
+    EXPECT_EQ(recordedBoxes()[0].text, "the same popup");
+
+    // A full list stores nothing more, and the route still hears of it.
+    testing::internal::CaptureStdout();
+    while (messageCount() < 201)
+        sendMessage(Info, "Fill", "filler");
+    testing::internal::GetCapturedStdout();
+    take = true;
+    routed.clear();
+    sendMessage(ErrorPopup, "Full", "a popup on a full list");
+    sendMessage(ErrorPopup, "Full", "a popup on a full list");
+    setPopupRoute(nullptr);
+    EXPECT_EQ(routed.size(), 2u);
+    EXPECT_EQ(messageCount(), 201u);
+    EXPECT_EQ(getMessages().back()->getText(), tooMany);
+    EXPECT_EQ(recordedBoxes().size(), 1u);
+}
+
 TEST_F(MessageTest, HighestLevelOnlyRises)
 {
     getAppState().debugConsole = true;

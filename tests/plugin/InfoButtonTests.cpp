@@ -6,12 +6,14 @@
 #include "core/Messages.h"
 #include "gpu/DecodedImage.h"
 #include "assets/EmbeddedImages.h"
+#include "plugin/EffectRecords.h"
 #include "plugin/EntryPoints.h"
 #include "plugin/InterfaceFromHost.h"
 #include "plugin/ParameterIndexMap.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
 
 namespace {
@@ -215,6 +217,73 @@ TEST_F(InfoButton, ASuiteMissingOnEveryDrawIsListedOnce)
     PF_EventExtra extra = event(PF_Event_DRAW);
     host.sendCommand(PF_Cmd_EVENT, &extra);
     EXPECT_EQ(host.countMessages(5, "", "Effect Custom UI Suite 1 is not available...", before), 1u);
+}
+
+// A host moves the pointer between draws: each kind of event keeps what it
+// reported, so a pointer move that never asks for a suite does not make the
+// next draw list the missing one again; a report of a pointer move or a draw
+// is listed once as well.
+TEST_F(InfoButton, EachKindOfEventKeepsItsOwnReports)
+{
+    struct Case {
+        const char* what;
+        std::function<void(testhost::HostConfig&)> configure;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"advanced item suite missing", [](auto& c) { c.missingSuites = {"PF AE Adv Item Suite"}; },
+         "Advanced Item Suite 1 is not available..."},
+        {"app suite missing", [](auto& c) { c.missingSuites = {"PF AE App Suite"}; },
+         "Could not acquire the PFAppSuite4."},
+        {"custom UI suite missing", [](auto& c) { c.missingSuites = {"PF Effect Custom UI Suite"}; },
+         "Effect Custom UI Suite 1 is not available..."},
+        {"drawing suite missing", [](auto& c) { c.missingSuites = {"DRAWBOT Surface Suite"}; },
+         "The Drawbot Suite could not be acquired."},
+        {"no drawing reference", [](auto& c) { c.drawingReferenceMissing = true; },
+         "Could not get the drawing reference."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.config = {};
+        draw();
+        pointerAt(100, 80);
+        c.configure(host.config);
+        const size_t before = host.messages.size();
+        for (int round = 0; round < 100; ++round) {
+            for (int type : {PF_Event_DRAW, PF_Event_ADJUST_CURSOR}) {
+                PF_EventExtra extra = event(type);
+                host.sendCommand(PF_Cmd_EVENT, &extra);
+            }
+            ASSERT_EQ(host.returnMessageTexts.back(), c.text) << "round " << round;
+        }
+        EXPECT_EQ(host.countMessages(5, "", c.text, before), 1u);
+    }
+    host.config = {};
+}
+
+// No command ends an effect instance: the reports of the last few kept,
+// an older instance's forgotten, so that it is listed again.
+TEST_F(InfoButton, ReportsAreKeptForTheLastFewEffects)
+{
+    host.config.missingSuites = {"PF AE Adv Item Suite"};
+    const std::string missing = "Advanced Item Suite 1 is not available...";
+    const int kept = static_cast<int>(EffectRecords<int>::capacity);
+    auto drawOf = [&](int instance) {
+        PF_InData in = host.inData(instance);
+        PF_OutData out{};
+        PF_EventExtra extra = event(PF_Event_DRAW);
+        const size_t before = messageCount();
+        EXPECT_EQ(handleEvent(&in, &out, nullptr, nullptr, &extra), PF_Err_NONE);
+        EXPECT_EQ(std::string(out.return_msg), missing);
+        return messageCount() - before;
+    };
+    // Instances that no test drew before in this process.
+    const int first = 1000;
+    for (int instance = first; instance <= first + kept; ++instance)
+        EXPECT_EQ(drawOf(instance), 1u) << "the first draw of instance " << instance;
+    for (int instance = first + 1; instance <= first + kept; ++instance)
+        EXPECT_EQ(drawOf(instance), 0u) << "instance " << instance << " is kept";
+    EXPECT_EQ(drawOf(first), 1u) << "the oldest was forgotten";
 }
 
 } // namespace

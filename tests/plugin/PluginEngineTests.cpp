@@ -361,6 +361,68 @@ TEST_F(PluginEngine, AConditionOnEveryRenderIsListedOnce)
     host().config = {};
 }
 
+// Two effects rendering in turn, one on a float layer holding values that
+// are not finite (a count that changes from frame to frame), the other with
+// a ghost group text that is not one: each condition is listed once, and a
+// real error after them still reaches the list.
+TEST_F(PluginEngine, EffectsRenderingInTurnListEachConditionOnce)
+{
+    const std::string brokenGroup =
+        "Glimmerdrome: The currently loaded Ghost Group is broken. Please load a different one.";
+    const std::string notFinitePrefix = "Layer to Texture: The layer holds ";
+    const int ghosts = host().indexOf("Ghosts List");
+    ASSERT_GT(ghosts, 0);
+    const int first = host().currentInstance();
+    const int second = first + 1;
+    host().selectInstance(second);
+    ASSERT_EQ(host().paramsSetup(), PF_Err_NONE);
+    host().setArbitraryValue(ghosts, host().newHandle(std::string("not a ghost group") + '\0'));
+    host().selectInstance(first);
+
+    auto floatLayer = [](int notFinite) {
+        auto layer = testhost::makeWorld(PF_PixelFormat_ARGB128, 64, 36);
+        for (int y = 0; y < 36; ++y)
+            for (int x = 0; x < 64; ++x)
+                testhost::writePixel(*layer, x, y, {0.5f, 0.25f, 0.125f, 1.0f});
+        for (int i = 0; i < notFinite; ++i)
+            testhost::writePixel(*layer, i, 0, {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f, 1.0f});
+        return layer;
+    };
+    host().config.layerWidth = 64;
+    host().config.layerHeight = 36;
+    clearMessages();
+    const size_t before = host().messages.size();
+    for (int frame = 0; frame < 250; ++frame) {
+        const int instance = frame % 2 ? second : first;
+        host().assignLayer(0, instance == first ? floatLayer(1 + frame % 3)
+                                                : testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 36));
+        RenderJob job;
+        job.instance = instance;
+        job.request = {0, 0, 64, 36};
+        job.output = testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 36);
+        host().renderFrame(job);
+        ASSERT_EQ(job.render, PF_Err_NONE) << "frame " << frame;
+        ASSERT_EQ(std::string(job.out.return_msg), instance == second ? brokenGroup : "") << "frame " << frame;
+    }
+    size_t notFinite = 0;
+    for (size_t i = before; i < host().messages.size(); ++i)
+        notFinite += host().messages[i].level == 3 && host().messages[i].text.rfind(notFinitePrefix, 0) == 0;
+    EXPECT_EQ(notFinite, 1u);
+    EXPECT_EQ(host().countMessages(3, "", brokenGroup, before), 1u);
+
+    host().config.pixelDataMissing = true;
+    host().assignLayer(0, testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 36));
+    const size_t beforeError = host().messages.size();
+    RenderJob job;
+    job.request = {0, 0, 64, 36};
+    job.output = testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 36);
+    host().renderFrame(job);
+    EXPECT_EQ(job.render, PF_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(host().countMessages(5, "", "Layer to Texture: Could not get pixel data from layer", beforeError), 1u);
+    host().config = {};
+    host().closeInstance(second);
+}
+
 std::atomic<int> resultWindows{0};
 void countTextureResult(const TextureOperationInstructions&) { ++resultWindows; }
 void countComputeResult(const ComputeOperationInstructions&) { ++resultWindows; }
@@ -487,6 +549,35 @@ TEST_F(PluginEngine, AFrameThatThrowsStillGivesTheHostItsWindowBack)
         EXPECT_TRUE(windowHidden());
     }
     ImGui::RemoveContextHook(ImGui::GetCurrentContext(), hookId);
+}
+
+const std::string popupInTheWindow = "A project could not be saved from the open window";
+
+void popupFrameEnd()
+{
+    vkDeviceWaitIdle(getDevice());
+    if (!quitPushed)
+        sendMessage(ErrorPopup, "Save Project", popupInTheWindow);
+    closingFrameEnd();
+}
+
+// The interface open inside the host's command is a window of ours: a popup
+// there opens its box, as in the standalone program, and leaves the return
+// message alone.
+TEST_F(PluginEngine, APopupInTheOpenWindowOpensItsBox)
+{
+    const size_t boxes = host().boxes.size();
+    const size_t texts = host().returnMessageTexts.size();
+    quitPushed = false;
+    setFrameEndWait(popupFrameEnd);
+    PF_UserChangedParamExtra info{host().indexOf("Info")};
+    EXPECT_EQ(host().sendCommand(PF_Cmd_USER_CHANGED_PARAM, &info), PF_Err_NONE);
+    setFrameEndWait(nullptr);
+    ASSERT_EQ(host().boxes.size(), boxes + 1);
+    EXPECT_EQ(host().boxes.back().text, popupInTheWindow);
+    EXPECT_EQ(host().boxes.back().kind, 2);
+    for (size_t i = texts; i < host().returnMessageTexts.size(); ++i)
+        EXPECT_NE(host().returnMessageTexts[i], popupInTheWindow);
 }
 
 // What the first frame of an opening found, and the user's edits in it.

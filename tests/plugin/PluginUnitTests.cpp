@@ -326,6 +326,35 @@ TEST_F(InProcessHost, PopupsInsideACommandOpenNoBox)
     EXPECT_EQ(host.boxes.back().text, "A box outside any command");
 }
 
+// The same popup in every command, the message list open or full: each
+// command's return message carries it, and no box opens.
+PF_Err samePopupStandIn(PF_InData*, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, void*)
+{
+    sendMessage(ErrorPopup, "Stand-in", "The same error in every command");
+    return PF_Err_OUT_OF_MEMORY;
+}
+
+TEST_F(InProcessHost, EveryCommandWithAPopupTellsTheHost)
+{
+    host.about();
+    commandHandlers().smartRender = samePopupStandIn;
+    const size_t boxes = host.boxes.size();
+    for (bool listFull : {false, true}) {
+        SCOPED_TRACE(listFull ? "the list full" : "the list open");
+        clearMessages();
+        if (listFull)
+            for (int i = 0; i < 201; ++i)
+                sendMessage(Info, "Filler", "filler " + std::to_string(i));
+        for (int command = 0; command < 3; ++command) {
+            EXPECT_EQ(host.sendCommand(PF_Cmd_SMART_RENDER), PF_Err_OUT_OF_MEMORY);
+            EXPECT_EQ(host.returnMessage(), "The same error in every command") << "command " << command;
+        }
+        EXPECT_EQ(messageCount(), listFull ? 201u : 3u) << "the list keeps its own rules";
+    }
+    EXPECT_EQ(host.boxes.size(), boxes);
+    clearMessages();
+}
+
 // A group the host cannot take whole: a text parameter the flags do not keep
 // out is named and skipped without shifting the indices after it; a group
 // whose item list disagrees with its lists is named and gives nothing more.
