@@ -2,6 +2,7 @@
 
 #include "core/Messages.h"
 #include "gpu/CommandBufferVK.h"
+#include "gpu/GraphicsEnd.h"
 #include "gpu/MeshData.h"
 #include "gpu/OperationBarrier.h"
 #include "gpu/VulkanContext.h"
@@ -50,7 +51,9 @@ MeshVK::MeshVK(const std::filesystem::path& file, std::optional<MeshData> data)
 MeshVK::~MeshVK()
 {
     // Buffers whose upload may still be queued go with the next idle wait.
-    if (uploadSerial != 0 && !CommandBufferVK::setupDone(uploadSerial)) {
+    // After the engine's end none comes, and a set that is a static may go
+    // after that wait's list.
+    if (uploadSerial != 0 && !graphicsEnded() && !CommandBufferVK::setupDone(uploadSerial)) {
         CommandBufferVK::releaseAfterIdle(vertexBuffer);
         CommandBufferVK::releaseAfterIdle(indexBuffer);
     }

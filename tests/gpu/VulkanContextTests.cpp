@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Messages.h"
 #include "gpu/ToolsVK.h"
+#include "gpu/VulkanCaches.h"
 #include "gpu/VulkanContext.h"
 
 #include <gtest/gtest.h>
@@ -270,7 +271,9 @@ TEST(DescriptorPoolRecovery, EmptiesTheCacheAndRetriesOnce)
         EXPECT_EQ(static_cast<int>(attempts), c.attempts);
         EXPECT_EQ(handlerCalls, c.handlerCalls);
     }
-    setDescriptorPoolExhaustedHandler(nullptr);
+    // The descriptor-set cache registers its recovery once per process: a
+    // later test of the cache finds it in place.
+    setDescriptorPoolExhaustedHandler(releaseCachedDescriptorSets);
 }
 
 TEST_F(GpuTest, DescriptorSetsComeFromTheDefaultPool)

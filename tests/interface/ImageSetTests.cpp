@@ -572,7 +572,8 @@ class MinimalResourcesTest : public GpuTest {};
 // The early screens' set: its pictures at their sizes, with and without mip
 // levels as the screens use them. Released, its pictures are freed unless
 // held elsewhere, and a later use reports it and finds the pointers empty.
-// The release is for the life of the process, so this test comes last.
+// The release is for the life of the process: the test runs in a process of
+// its own (tests/interface/CMakeLists.txt).
 TEST_F(MinimalResourcesTest, DecodeAndAreReleasedForGood)
 {
     MinimalResources& resources = getMinimalResources();

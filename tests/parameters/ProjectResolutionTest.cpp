@@ -10,8 +10,11 @@ class ProjectResolutionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetParameterState();
+        // The managers live for the process: whichever test comes first makes
+        // them, on this test's root without presets, and its reports are not
+        // this test's.
         createParameterManagers();
+        resetParameterState();
         resolution = pipelineParameterManager->projectResolution;
         savedValue = resolution->value;
         savedDefault = resolution->defaultValue;

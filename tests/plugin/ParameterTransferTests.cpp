@@ -2,6 +2,7 @@
 // directions, with the host's faults: refused checkouts and check-ins, popups
 // outside their choices, layers outside the working size, tiny layers.
 
+#include "KeptEngineValues.h"
 #include "TestHost.h"
 
 #include "core/AppState.h"
@@ -75,6 +76,7 @@ protected:
         return host.parameters.at(index).def;
     }
 
+    KeptEngineValues kept;
     TestHost host{{EffectMain, PluginDataEntryFunction2, &EffectPiplResource},
                   "/in-process/bin/Glimmerdrome-AE-1_1_0.so", std::cout};
     PF_OutData out{};
@@ -291,6 +293,8 @@ TEST_F(ParameterTransfer, ARefusedCheckoutOrCheckinEndsThePassHostCalls)
 
 TEST_F(ParameterTransfer, EngineValuesGoBackMarkedOnlyWhereTheyDiffer)
 {
+    // The engine's own output is the host's default: the host shows another.
+    control("Output Selection").u.pd.value = 1;
     engine.outputSelection->value = static_cast<OutputSelection>(10);
     engine.flareGeneration->coloring->flarePrimaryColor->value = Color(0.999f, 0.5f, 0.0f, 1.0f);
     engine.glow->glowScale->value = LinkedPair<float>(0.25f, 0.5f, false);
@@ -330,6 +334,7 @@ namespace {
 TEST(ParameterTransferRoundTrip, AFirstReadKeepsEveryRegisteredValue)
 {
     clearMessages();
+    const KeptEngineValues kept;
     TestHost host{{EffectMain, PluginDataEntryFunction2, &EffectPiplResource},
                   "/in-process/bin/Glimmerdrome-AE-1_1_0.so", std::cout};
     host.config.layerWidth = pipelineParameterManager->projectResolution->value.first;

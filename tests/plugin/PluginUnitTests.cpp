@@ -2,6 +2,7 @@
 // callbacks: the stand-in handlers, the return message, the path conversion,
 // the index map and the ghost group's transfer, which no command reaches yet.
 
+#include "KeptEngineValues.h"
 #include "TestHost.h"
 
 #include "core/Messages.h"
@@ -156,6 +157,7 @@ protected:
         EXPECT_TRUE(host.leakReport().empty());
     }
 
+    KeptEngineValues kept;
     TestHost host{linkedPlugin(), "/in-process/bin/Glimmerdrome-AE-1_1_0.so", std::cout};
 };
 

@@ -6,6 +6,7 @@
 
 #include "core/AppState.h"
 #include "core/Messages.h"
+#include "plugin/ConditionReports.h"
 #include "plugin/EntryPoints.h"
 #include "plugin/LayerConversion.h"
 #include "plugin/ParameterIndexMap.h"
@@ -66,6 +67,9 @@ protected:
     void SetUp() override
     {
         clearMessages();
+        // A render that reports nothing: what earlier tests' renders left
+        // listed is heard again, as after a good render.
+        { const ReportPass cleanRender(renderReports()); }
         ASSERT_FALSE(getAppState().setupDone) << "these renders run before any set-up";
         ASSERT_EQ(host.paramsSetup(), PF_Err_NONE);
     }
@@ -93,7 +97,7 @@ TEST_F(RenderWithoutEngine, BeforeSetUpEveryRenderSaysSoAndTheListHearsItOnce)
         EXPECT_EQ(job.output->storage, untouched) << "the output is not written";
         EXPECT_EQ(job.checkoutPixelsCalls, 0);
     }
-    // The first render of the process before set-up: one Info in the list.
+    // The first of these renders: one Info in the list.
     EXPECT_EQ(host.countMessages(1, "", text, before), 1u);
 }
 

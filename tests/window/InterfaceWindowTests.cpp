@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 using gputest::GpuTest;
@@ -82,6 +83,8 @@ bool takeKeyEvent(Uint32 type, SDL_Scancode key, SDL_Keycode printed, Uint16 hel
 
 TEST_F(GpuTest, WindowOpensHiddenWithItsTitleAndSize)
 {
+    if (std::getenv("GLIMMERDROME_FRESH_PROCESS") == nullptr)
+        GTEST_SKIP() << "needs a process in which the window was never shown or resized";
     ASSERT_NE(window(), nullptr);
     EXPECT_TRUE(SDL_GetWindowFlags(window()) & SDL_WINDOW_HIDDEN);
     EXPECT_TRUE(SDL_GetWindowFlags(window()) & SDL_WINDOW_RESIZABLE);
