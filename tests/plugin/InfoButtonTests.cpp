@@ -277,7 +277,7 @@ TEST_F(InfoButton, ReportsAreKeptForTheLastFewEffects)
         EXPECT_EQ(std::string(out.return_msg), missing);
         return messageCount() - before;
     };
-    // Instances that no test drew before in this process.
+    // Effect references this host has not handed out before.
     const int first = 1000;
     for (int instance = first; instance <= first + kept; ++instance)
         EXPECT_EQ(drawOf(instance), 1u) << "the first draw of instance " << instance;
