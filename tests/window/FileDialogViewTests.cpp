@@ -115,7 +115,7 @@ protected:
 TEST_F(FileDialogViewTest, TypingANameAndEnterOpensIt)
 {
     fs::path project = scratch.file("flare.json");
-    FileDialogView view({FileDialogMode::Open, scratch.path(), "", {{"Glimmerdrome Project", {"json"}}}});
+    FileDialogView view({FileDialogMode::Open, scratch.path(), "", {{"Glimmerdrome Project", {"json"}}}, ""});
     settle(view);
     type(view, "flair.json");
     press(view, SDL_SCANCODE_RETURN);
@@ -136,7 +136,7 @@ TEST_F(FileDialogViewTest, ArrowsAndEnterWalkTheFolders)
 {
     fs::path inner = scratch.file("looks/glow.json");
     scratch.file("zzz.json");
-    FileDialogView view({FileDialogMode::Open, scratch.path(), "", {}});
+    FileDialogView view({FileDialogMode::Open, scratch.path(), "", {}, ""});
     settle(view);
     press(view, SDL_SCANCODE_DOWN); // ".."
     press(view, SDL_SCANCODE_DOWN); // "looks"
@@ -153,7 +153,7 @@ TEST_F(FileDialogViewTest, ArrowsAndEnterWalkTheFolders)
 TEST_F(FileDialogViewTest, ParentFolderByKeyboard)
 {
     scratch.folder("deep/er");
-    FileDialogView view({FileDialogMode::Open, scratch.path() / "deep/er", "", {}});
+    FileDialogView view({FileDialogMode::Open, scratch.path() / "deep/er", "", {}, ""});
     settle(view);
     press(view, SDL_SCANCODE_UP, true);
     EXPECT_EQ(view.model().directory(), scratch.path() / "deep");
@@ -168,7 +168,7 @@ TEST_F(FileDialogViewTest, ParentFolderByKeyboard)
 TEST_F(FileDialogViewTest, SavingOverAFileAsksFirst)
 {
     fs::path existing = scratch.file("flare.json");
-    FileDialogView view({FileDialogMode::Save, scratch.path(), "flare.json", {{"Glimmerdrome Project", {"json"}}}});
+    FileDialogView view({FileDialogMode::Save, scratch.path(), "flare.json", {{"Glimmerdrome Project", {"json"}}}, ""});
     settle(view);
     press(view, SDL_SCANCODE_RETURN);
     ASSERT_TRUE(view.isAskingOverwrite());
@@ -209,7 +209,7 @@ TEST_F(FileDialogViewTest, TheOverwriteQuestionTakesTheLettersTheLayoutPrints)
     scratch.file("flare.json");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        FileDialogView view({FileDialogMode::Save, scratch.path(), "flare.json", {{"Glimmerdrome Project", {"json"}}}});
+        FileDialogView view({FileDialogMode::Save, scratch.path(), "flare.json", {{"Glimmerdrome Project", {"json"}}}, ""});
         settle(view);
         press(view, SDL_SCANCODE_RETURN);
         ASSERT_TRUE(view.isAskingOverwrite());
@@ -223,7 +223,7 @@ TEST_F(FileDialogViewTest, TheOverwriteQuestionTakesTheLettersTheLayoutPrints)
 
 TEST_F(FileDialogViewTest, SavingUnderANewNameAsksNothing)
 {
-    FileDialogView view({FileDialogMode::Save, scratch.path(), "Untitled.json", {}});
+    FileDialogView view({FileDialogMode::Save, scratch.path(), "Untitled.json", {}, ""});
     settle(view);
     // The suggested name is selected, so typing replaces it.
     type(view, "brand new.json");
@@ -234,7 +234,7 @@ TEST_F(FileDialogViewTest, SavingUnderANewNameAsksNothing)
 
 TEST_F(FileDialogViewTest, EscapeCancels)
 {
-    FileDialogView view({FileDialogMode::Open, scratch.path(), "", {}});
+    FileDialogView view({FileDialogMode::Open, scratch.path(), "", {}, ""});
     settle(view);
     press(view, SDL_SCANCODE_ESCAPE);
     EXPECT_EQ(view.state(), FileDialogView::State::Cancelled);
@@ -244,7 +244,7 @@ TEST_F(FileDialogViewTest, MouseOpensFoldersAndFiles)
 {
     fs::path inner = scratch.file("looks/glow.json");
     scratch.file("looks/other.json");
-    FileDialogView view({FileDialogMode::Open, scratch.path(), "", {}});
+    FileDialogView view({FileDialogMode::Open, scratch.path(), "", {}, ""});
     settle(view);
     click(view, "entry:looks"); // one click only selects a folder
     EXPECT_EQ(view.model().directory(), scratch.path());
@@ -262,7 +262,7 @@ TEST_F(FileDialogViewTest, MouseOpensFoldersAndFiles)
 TEST_F(FileDialogViewTest, MouseAnswersTheOverwriteQuestion)
 {
     fs::path existing = scratch.file("flare.json");
-    FileDialogView view({FileDialogMode::Save, scratch.path(), "", {}});
+    FileDialogView view({FileDialogMode::Save, scratch.path(), "", {}, ""});
     settle(view);
     click(view, "entry:flare.json");
     click(view, "button:Save");
