@@ -5,6 +5,7 @@
 // that failed).
 
 #include "HostScript.h"
+#include "HostThreads.h"
 #include "PluginFile.h"
 #include "TestHost.h"
 #include "TestRoot.h"
@@ -580,8 +581,12 @@ public:
         EXPECT_EQ(job.checkoutPixelsCalls, 0);
         EXPECT_EQ(std::count(job.log.begin(), job.log.end(), "checkout output"), 0);
 
+        // Closes the window should it open after all.
+        testhost::WindowUser user;
+        user.start();
         PF_UserChangedParamExtra info{host.indexOf("Info")};
         EXPECT_EQ(host.sendCommand(PF_Cmd_USER_CHANGED_PARAM, &info), PF_Err_HANDLER_FAILED);
+        user.finish();
         EXPECT_EQ(host.returnMessage(), ended);
         EXPECT_EQ(host.windowCalls, std::vector<std::string>{}) << "the window stays shut";
         EXPECT_EQ(TextureVK::constructedCount(), textures);
