@@ -100,7 +100,7 @@ void trimDurations(std::vector<float>& durations)
 // The textures "Litter GPU!" made, kept until "Clear trash!".
 std::vector<std::shared_ptr<TextureVK>>& testTextures()
 {
-    static std::vector<std::shared_ptr<TextureVK>> textures;
+    static auto& textures = *new std::vector<std::shared_ptr<TextureVK>>;
     return textures;
 }
 

@@ -8,19 +8,19 @@ namespace {
 
 std::vector<std::shared_ptr<CommandBufferVK>>& keepAliveList()
 {
-    static std::vector<std::shared_ptr<CommandBufferVK>> list;
+    static auto& list = *new std::vector<std::shared_ptr<CommandBufferVK>>;
     return list;
 }
 
 std::vector<std::shared_ptr<CommandBufferVK>>& setupList()
 {
-    static std::vector<std::shared_ptr<CommandBufferVK>> list;
+    static auto& list = *new std::vector<std::shared_ptr<CommandBufferVK>>;
     return list;
 }
 
 std::vector<std::shared_ptr<const void>>& retiredList()
 {
-    static std::vector<std::shared_ptr<const void>> list;
+    static auto& list = *new std::vector<std::shared_ptr<const void>>;
     return list;
 }
 

@@ -16,7 +16,7 @@ constexpr size_t storeLimit = 256;
 
 std::unordered_map<std::string, std::shared_ptr<CompiledPipelineVK>>& store()
 {
-    static std::unordered_map<std::string, std::shared_ptr<CompiledPipelineVK>> entries;
+    static auto& entries = *new std::unordered_map<std::string, std::shared_ptr<CompiledPipelineVK>>;
     return entries;
 }
 

@@ -116,7 +116,7 @@ ImageSizeLimit deviceImageLimit(uint64_t bytesPerPixel)
 
 std::shared_ptr<TextureVK>& getTransferTexture(TransferDirection direction, VkFormat format)
 {
-    static std::map<std::pair<TransferDirection, VkFormat>, std::shared_ptr<TextureVK>> intermediates;
+    static auto& intermediates = *new std::map<std::pair<TransferDirection, VkFormat>, std::shared_ptr<TextureVK>>;
     return intermediates[{direction, format}];
 }
 

@@ -67,9 +67,13 @@ public:
     std::unordered_map<Key, std::shared_ptr<Value>> entries;
 };
 
+// The caches, like every process-wide holder of GPU objects made after
+// set-up, are never destroyed: a host's exit runs the destructors of what was
+// made after the engine's end was registered before that end.
 ObjectCache<std::string, DescriptorSetVK>& descriptorSetCache()
 {
-    static ObjectCache<std::string, DescriptorSetVK> cache(1024, "Descriptor Set Cache", "Descriptor Set", " entries.");
+    static auto& cache =
+        *new ObjectCache<std::string, DescriptorSetVK>(1024, "Descriptor Set Cache", "Descriptor Set", " entries.");
     static const bool recoveryRegistered = [] {
         setDescriptorPoolExhaustedHandler(releaseCachedDescriptorSets);
         return true;
@@ -80,27 +84,27 @@ ObjectCache<std::string, DescriptorSetVK>& descriptorSetCache()
 
 ObjectCache<std::string, PipelineVK>& pipelineCache()
 {
-    static ObjectCache<std::string, PipelineVK> cache(1024, "Pipeline Cache", "Pipeline", " entries.");
+    static auto& cache = *new ObjectCache<std::string, PipelineVK>(1024, "Pipeline Cache", "Pipeline", " entries.");
     return cache;
 }
 
 ObjectCache<int, FramebufferVK>& framebufferCache()
 {
-    static ObjectCache<int, FramebufferVK> cache(512, "Framebuffer Cache", "Framebuffer", " entries.");
+    static auto& cache = *new ObjectCache<int, FramebufferVK>(512, "Framebuffer Cache", "Framebuffer", " entries.");
     return cache;
 }
 
 ObjectCache<uint64_t, ShaderModuleVK>& shaderModuleCache()
 {
-    static ObjectCache<uint64_t, ShaderModuleVK> cache(256, "Shader Module Cache", "Shader Module",
-                                                       " entries. (Resource)");
+    static auto& cache =
+        *new ObjectCache<uint64_t, ShaderModuleVK>(256, "Shader Module Cache", "Shader Module", " entries. (Resource)");
     return cache;
 }
 
 ObjectCache<std::string, UniformBufferVK>& uniformBufferCache()
 {
-    static ObjectCache<std::string, UniformBufferVK> cache(512, "Uniform buffer Cache", "Uniform Buffer",
-                                                           " entries.");
+    static auto& cache =
+        *new ObjectCache<std::string, UniformBufferVK>(512, "Uniform buffer Cache", "Uniform Buffer", " entries.");
     return cache;
 }
 

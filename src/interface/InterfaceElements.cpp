@@ -213,6 +213,6 @@ std::vector<InterfaceElements::Named> InterfaceElements::inOrder() const
 
 InterfaceElements& getInterfaceElements()
 {
-    static InterfaceElements elements;
+    static auto& elements = *new InterfaceElements;
     return elements;
 }

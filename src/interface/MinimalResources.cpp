@@ -31,7 +31,7 @@ MinimalResources::MinimalResources()
 
 MinimalResources& getMinimalResources()
 {
-    static MinimalResources resources;
+    static auto& resources = *new MinimalResources;
     if (resources.destroyed)
         sendMessage(ErrorPopup, "Minimal Resources", "Minimal Resources were destroyed.");
     return resources;

@@ -193,7 +193,7 @@ static_assert(sizeof(EnergyWords) == 8);
 // one at a time from the pipeline's thread.
 std::shared_ptr<ShaderStorageBufferVK>& energyBuffer()
 {
-    static std::shared_ptr<ShaderStorageBufferVK> buffer;
+    static auto& buffer = *new std::shared_ptr<ShaderStorageBufferVK>;
     return buffer;
 }
 

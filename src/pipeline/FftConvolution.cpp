@@ -158,7 +158,7 @@ struct KeptSpectra {
 
 KeptSpectra& keptSpectra()
 {
-    static KeptSpectra spectra;
+    static auto& spectra = *new KeptSpectra;
     return spectra;
 }
 

@@ -169,7 +169,7 @@ constexpr size_t particleSamplers = 8;
 // process; made again should one have failed (no device yet).
 const std::vector<std::shared_ptr<TextureVK>>& particlePadding()
 {
-    static std::vector<std::shared_ptr<TextureVK>> padding;
+    static auto& padding = *new std::vector<std::shared_ptr<TextureVK>>;
     bool usable = padding.size() == particleSamplers;
     for (const auto& texture : padding)
         usable = usable && !texture->isFailed();
@@ -252,7 +252,7 @@ constexpr int binRowTexels = 4096;
 // a CPU device). Float texels hold them exactly.
 std::shared_ptr<TextureVK> particleValues(int particles, int gamma, int seed)
 {
-    static std::shared_ptr<TextureVK> values;
+    static auto& values = *new std::shared_ptr<TextureVK>;
     // Whole rows, so that layers of up to a row's count share one texture.
     const int count = std::max(particles, 1);
     const auto width = static_cast<uint32_t>(2 * rowParticles);
@@ -269,7 +269,7 @@ std::shared_ptr<TextureVK> particleValues(int particles, int gamma, int seed)
 std::shared_ptr<TextureVK> particleBins(const std::shared_ptr<TextureVK>& values, const ParticleUniforms& layer,
                                         int width, int height)
 {
-    static std::shared_ptr<TextureVK> bins;
+    static auto& bins = *new std::shared_ptr<TextureVK>;
     const int tileRows = (height + particleTileSize - 1) / particleTileSize;
     // The texel after the last list is read by the first pass of a loop
     // over an empty part, which a CPU device runs masked.

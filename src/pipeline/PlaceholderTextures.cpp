@@ -104,6 +104,6 @@ PlaceholderTextures::PlaceholderTextures()
 
 PlaceholderTextures& getPlaceholderTextures()
 {
-    static PlaceholderTextures textures;
+    static auto& textures = *new PlaceholderTextures;
     return textures;
 }

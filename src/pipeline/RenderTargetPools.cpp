@@ -135,13 +135,13 @@ std::shared_ptr<ConvolutionTextureCollection> ConvolutionCollectionHandler::getC
 
 TexturePairHandler& getTexturePairHandler()
 {
-    static TexturePairHandler handler;
+    static auto& handler = *new TexturePairHandler;
     return handler;
 }
 
 ConvolutionCollectionHandler& getConvolutionCollectionHandler()
 {
-    static ConvolutionCollectionHandler handler;
+    static auto& handler = *new ConvolutionCollectionHandler;
     return handler;
 }
 

@@ -63,18 +63,18 @@ const std::vector<std::shared_ptr<TextureVK>>& loadedList(TextureFolder& folder)
 
 const std::vector<std::shared_ptr<TextureVK>>& getGuiBackgrounds()
 {
-    static TextureFolder folder("GUI Backgrounds", &guiBackgroundTexturesDirectory, false);
+    static auto& folder = *new TextureFolder("GUI Backgrounds", &guiBackgroundTexturesDirectory, false);
     return loadedList(folder);
 }
 
 const std::vector<std::shared_ptr<TextureVK>>& getLensTextures()
 {
-    static TextureFolder folder("Lens Textures", &lensTexturesDirectory, true);
+    static auto& folder = *new TextureFolder("Lens Textures", &lensTexturesDirectory, true);
     return loadedList(folder);
 }
 
 const std::vector<std::shared_ptr<TextureVK>>& getSmudgeTextures()
 {
-    static TextureFolder folder("Smudge Textures", &smudgeTexturesDirectory, false);
+    static auto& folder = *new TextureFolder("Smudge Textures", &smudgeTexturesDirectory, false);
     return loadedList(folder);
 }

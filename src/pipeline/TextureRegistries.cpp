@@ -160,19 +160,19 @@ void GhostTextureMap::pruneGhostTextures()
 
 StageOutputTextures& getStageOutputTextures()
 {
-    static StageOutputTextures outputs;
+    static auto& outputs = *new StageOutputTextures;
     return outputs;
 }
 
 InputTextures& getInputTextures()
 {
-    static InputTextures inputs;
+    static auto& inputs = *new InputTextures;
     return inputs;
 }
 
 GhostTextureMap& getGhostTextureMap()
 {
-    static GhostTextureMap map;
+    static auto& map = *new GhostTextureMap;
     return map;
 }
 

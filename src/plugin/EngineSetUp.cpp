@@ -1,6 +1,8 @@
 #include "plugin/EngineSetUp.h"
 
 #include "app/Setup.h"
+#include "core/Messages.h"
+#include "gpu/GraphicsEnd.h"
 #include "gpu/VulkanContext.h"
 #include "gpu/Window.h"
 #include "pipeline/EngineBringUp.h"
@@ -14,18 +16,34 @@ namespace {
 
 // The host decides when the process exits; the engine stays until then and
 // ends first, with no host render running during its end. The host's exit
-// status is unknown here: a stuck warm-up makes it a failure.
+// status is unknown here: a stuck warm-up or render makes it a failure.
+void endEngineAtExit()
+{
+    RenderMutex& mutex = renderMutex();
+    // exit() inside a render or with the interface open: nothing else of
+    // ours runs while this thread holds the lock.
+    if (mutex.heldByThisThread()) {
+        endEngine(EXIT_FAILURE);
+        return;
+    }
+    if (!mutex.tryLockFor(graphicsEndBound)) {
+        // The holder may be inside a queue submission: no Vulkan call.
+        sendMessage(Error, "Glimmerdrome",
+                    "A host render held the render lock for more than " + std::to_string(graphicsEndBound.count()) +
+                        " s at exit; the program ends without its exit handlers.");
+        endProcessNow(EXIT_FAILURE);
+    }
+    endEngine(EXIT_FAILURE);
+    // Renders waiting for the lock find the end and refuse.
+    mutex.unlock();
+}
+
 void installEngineEnd()
 {
     static std::once_flag installed;
     if (getDevice() == VK_NULL_HANDLE)
         return;
-    std::call_once(installed, [] {
-        std::atexit([] {
-            std::lock_guard lock(renderMutex());
-            endEngine(EXIT_FAILURE);
-        });
-    });
+    std::call_once(installed, [] { std::atexit(endEngineAtExit); });
 }
 
 } // namespace

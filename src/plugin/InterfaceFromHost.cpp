@@ -8,6 +8,7 @@
 #include "core/NativeWindow.h"
 #include "core/WindowHost.h"
 #include "gpu/DecodedImage.h"
+#include "gpu/GraphicsEnd.h"
 #include "gpu/Window.h"
 #include "interface/InterfaceWindow.h"
 #include "parameters/ParameterChange.h"
@@ -265,7 +266,7 @@ PF_Err handleEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params
     }
 }
 
-PF_Err readOverrideLayersForInterface(PF_InData* in_data, PF_OutData* out_data, std::unique_lock<std::mutex>& lock)
+PF_Err readOverrideLayersForInterface(PF_InData* in_data, PF_OutData* out_data, std::unique_lock<RenderMutex>& lock)
 {
     struct Slot {
         int index;
@@ -289,6 +290,9 @@ PF_Err readOverrideLayersForInterface(PF_InData* in_data, PF_OutData* out_data, 
     }
 
     lock.lock();
+    // The device is the driver's after the end.
+    if (graphicsEnded() && error == PF_Err_NONE)
+        error = PF_Err_HANDLER_FAILED;
     InputTextures& inputs = getInputTextures();
     auto world = [&](size_t id) {
         return slots[id].held && hasPixels(&slots[id].definition.u.ld) ? &slots[id].definition.u.ld : nullptr;
@@ -315,12 +319,16 @@ PF_Err openInterface(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* para
 {
     if (!in_data || !out_data)
         return PF_Err_BAD_CALLBACK_PARAM;
+    if (graphicsEnded())
+        return refuseAfterEngineEnd(in_data, out_data);
     AppState& state = getAppState();
     if (!state.setupDone) {
         // Renders must not find set-up done while its last device steps run.
         bool ready = false;
         {
             std::lock_guard retry(renderMutex());
+            if (graphicsEnded())
+                return refuseAfterEngineEnd(in_data, out_data);
             ready = setUpEngine(pluginFolderPath(in_data));
         }
         if (!ready) {
@@ -330,9 +338,11 @@ PF_Err openInterface(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* para
         out_data->out_flags |= PF_OutFlag_FORCE_RERENDER;
     }
 
-    std::unique_lock<std::mutex> lock(renderMutex(), std::defer_lock);
+    std::unique_lock<RenderMutex> lock(renderMutex(), std::defer_lock);
     const ReportPass pass(PassKind::Opening, in_data);
     PF_Err error = readOverrideLayersForInterface(in_data, out_data, lock);
+    if (graphicsEnded())
+        return refuseAfterEngineEnd(in_data, out_data);
     if (error == PF_Err_NONE)
         error = readParametersFromHost(in_data, out_data);
     publishRegistrationValues();

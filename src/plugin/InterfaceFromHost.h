@@ -4,6 +4,7 @@
 // the host with the render lock held.
 
 #include "plugin/HostInterface.h"
+#include "plugin/RenderLock.h"
 
 #include <array>
 #include <cstdint>
@@ -21,7 +22,7 @@ PF_Err isEffectEnabled(PF_InData* in_data, PF_OutData* out_data, PF_EventExtra* 
 
 // Like the render's layers, with parameter checkouts at the current time;
 // returns with the render lock in lock.
-PF_Err readOverrideLayersForInterface(PF_InData* in_data, PF_OutData* out_data, std::unique_lock<std::mutex>& lock);
+PF_Err readOverrideLayersForInterface(PF_InData* in_data, PF_OutData* out_data, std::unique_lock<RenderMutex>& lock);
 
 // Runs the interface until its window is closed; values edited there go
 // back into params.

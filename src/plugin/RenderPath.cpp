@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "gpu/CommandBufferVK.h"
+#include "gpu/GraphicsEnd.h"
 #include "gpu/TextureVK.h"
 #include "parameters/Parameter.h"
 #include "parameters/ParameterManagers.h"
@@ -24,6 +25,7 @@
 namespace {
 
 constexpr const char* notSetUpText = "Glimmerdrome: Initialization has failed... Please read the log.";
+constexpr const char* endedText = "Glimmerdrome has ended: the host is exiting.";
 constexpr int layerSlots = 6;
 
 bool isEmpty(const PF_LRect& rect)
@@ -50,10 +52,20 @@ std::optional<int> layerIndex(int checkoutId)
 
 } // namespace
 
+// Never destroyed: made at the first render, after the end was registered,
+// it would otherwise be released before the end.
 std::shared_ptr<TextureVK>& hostOutputTexture()
 {
-    static std::shared_ptr<TextureVK> texture;
-    return texture;
+    static auto* texture = new std::shared_ptr<TextureVK>;
+    return *texture;
+}
+
+PF_Err refuseAfterEngineEnd(const PF_InData* in_data, PF_OutData* out_data)
+{
+    if (out_data)
+        out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
+    showHostMessage(in_data, out_data, Error, endedText);
+    return PF_Err_HANDLER_FAILED;
 }
 
 void uniteRectangles(PF_LRect& into, const PF_LRect& other)
@@ -126,7 +138,7 @@ PF_Err smartPreRender(PF_InData* in_data, PF_OutData*, PF_ParamDef*[], PF_LayerD
 }
 
 PF_Err readOverrideLayersForRender(PF_InData* in_data, PF_OutData* out_data, PF_SmartRenderExtra* extra,
-                                   std::unique_lock<std::mutex>& lock)
+                                   std::unique_lock<RenderMutex>& lock)
 {
     std::array<PF_EffectWorld*, layerSlots> worlds{};
     std::array<bool, layerSlots> checkedOut{};
@@ -143,6 +155,9 @@ PF_Err readOverrideLayersForRender(PF_InData* in_data, PF_OutData* out_data, PF_
     }
 
     lock.lock();
+    // The device is the driver's after the end.
+    if (graphicsEnded() && error == PF_Err_NONE)
+        error = PF_Err_HANDLER_FAILED;
 
     InputTextures& inputs = getInputTextures();
     if (hasPixels(worlds[0]) && error == PF_Err_NONE)
@@ -168,6 +183,9 @@ PF_Err readOverrideLayersForRender(PF_InData* in_data, PF_OutData* out_data, PF_
 
 PF_Err smartRender(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_LayerDef*, void* extraPointer)
 {
+    // First: during the host's exit, what was made after set-up may be gone.
+    if (graphicsEnded())
+        return refuseAfterEngineEnd(in_data, out_data);
     // The host hears of every failing render, the message list of each
     // condition once: otherwise a host rendering many frames would fill it.
     const ReportPass pass(PassKind::Render, in_data);
@@ -186,13 +204,20 @@ PF_Err smartRender(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_
                                                      rect->bottom - rect->top))
             return refused;
 
-    std::unique_lock<std::mutex> lock(renderMutex(), std::defer_lock);
+    std::unique_lock<RenderMutex> lock(renderMutex(), std::defer_lock);
     // Declared after the lock, so it runs first: the scaling and read-back
     // submitted below are finished before another thread may use the device.
     struct FinishGpuWork {
-        ~FinishGpuWork() { CommandBufferVK::cleanup(); }
+        ~FinishGpuWork()
+        {
+            if (!graphicsEnded())
+                CommandBufferVK::cleanup();
+        }
     } finishGpuWork;
     PF_Err error = readOverrideLayersForRender(in_data, out_data, extra, lock);
+    // The end ran while this render waited for the lock.
+    if (graphicsEnded())
+        return refuseAfterEngineEnd(in_data, out_data);
     if (error == PF_Err_NONE)
         error = readParametersFromHost(in_data, out_data);
     publishRegistrationValues();

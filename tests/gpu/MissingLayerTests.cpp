@@ -1,4 +1,5 @@
 #include "core/Messages.h"
+#include "gpu/GraphicsEnd.h"
 #include "gpu/VulkanContext.h"
 
 #include <gtest/gtest.h>
@@ -38,4 +39,13 @@ TEST(MissingValidationLayer, IsReportedAndTheProgramRunsWithoutIt)
         EXPECT_STRNE(extension, VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Unable to establish validation layer support!");
+}
+
+// The program ends the GPU floor itself rather than in an exit handler.
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    const int status = RUN_ALL_TESTS();
+    endGraphics(status);
+    return status;
 }

@@ -1,10 +1,18 @@
 #include "HostScript.h"
 
+#include "HostThreads.h"
+
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <iomanip>
 #include <sstream>
+#include <thread>
 
 namespace testhost {
 namespace {
@@ -90,6 +98,67 @@ std::shared_ptr<HostWorld> scriptPicture(PF_PixelFormat format, int width, int h
                         1.0f});
         }
     return world;
+}
+
+// The engine's end waits up to 10 s for a warm-up worker and as long for
+// the render lock; the rest is for a loaded machine.
+constexpr std::chrono::seconds exitLimit{40};
+
+[[noreturn]] void exitFromScript(const HostConfig& config, std::ostream& out, const std::string& how)
+{
+    out << "exit() " << how << "\n";
+    out.flush();
+    if (config.atExit)
+        config.atExit();
+    std::thread([] {
+        std::this_thread::sleep_for(exitLimit);
+        const std::string text =
+            "host PROBLEM: the process did not end within " + std::to_string(exitLimit.count()) + " s of exit()\n";
+        ssize_t ignored = write(STDERR_FILENO, text.data(), text.size());
+        (void)ignored;
+        std::_Exit(4);
+    }).detach();
+    std::exit(0);
+}
+
+// Returns only when the render never reached its output.
+bool exitStep(TestHost& host, const std::string& how, std::ostream& out, std::string& reason)
+{
+    const HostConfig& config = host.config;
+    // Kept to the end of the process: a render on another thread may still
+    // use it.
+    auto* job = new RenderJob;
+    job->request = {0, 0, config.layerWidth, config.layerHeight};
+    job->output = makeWorld(PF_PixelFormat_ARGB32, config.layerWidth, config.layerHeight);
+    if (how == "idle")
+        exitFromScript(config, out, "with the engine idle");
+    if (how == "in-render") {
+        job->atOutputCheckout = [&] { exitFromScript(config, out, "inside a render, on its thread"); };
+        host.renderDetached(*job);
+        reason = "the render ended before its output";
+        return false;
+    }
+    if (how != "render-apart" && how != "stalled-render") {
+        reason = "idle, in-render, render-apart or stalled-render";
+        return false;
+    }
+    const bool stalled = how == "stalled-render";
+    auto inside = std::make_shared<std::promise<void>>();
+    std::future<void> reached = inside->get_future();
+    job->atOutputCheckout = [inside, stalled] {
+        inside->set_value();
+        // The render holds the lock meanwhile: the end waits for it.
+        do
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+        while (stalled);
+    };
+    std::thread([&host, job] { host.renderDetached(*job); }).detach();
+    if (reached.wait_for(std::chrono::minutes(5)) != std::future_status::ready) {
+        reason = "the render did not reach its output";
+        return false;
+    }
+    exitFromScript(config, out, stalled ? "during a render on another thread that never ends"
+                                        : "during a render on another thread");
 }
 
 } // namespace
@@ -294,6 +363,16 @@ bool runHostScript(TestHost& host, std::istream& script, std::ostream& out, std:
                     return fail("could not write " + files[i]);
                 out << "  written: " << files[i] << "\n";
             }
+        } else if (step == "open-interface") {
+            WindowUser user;
+            user.start();
+            const PF_Err result = host.click(host.indexOf("Info"));
+            user.finish();
+            out << "interface: " << result << "\n";
+        } else if (step == "exit") {
+            std::string reason;
+            if (!exitStep(host, argument(line), out, reason))
+                return fail(reason);
         } else if (step == "command") {
             PF_Cmd cmd = 0;
             if (!(line >> cmd))

@@ -19,6 +19,11 @@
 //   render <argb|ae16|ae32> <width> <height> <png>
 //   render-threads <png prefix> <format>...   (one worker thread each, at the layer size)
 //   save-project <file>            restore-project <file>
+//   open-interface                 (a click on "Info"; the window is closed once it shows)
+//   exit idle|in-render|render-apart|stalled-render
+//                                  (exit() with the engine idle; on the render's thread inside a render,
+//                                  holding the render lock; during a render on another thread; during
+//                                  one that never ends)
 
 #include "TestHost.h"
 

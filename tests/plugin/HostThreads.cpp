@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace testhost {
 
@@ -54,13 +55,59 @@ void WindowUser::finish()
     SDL_SetModState(KMOD_NONE);
 }
 
-bool interfaceWindowShown()
+namespace {
+
+SDL_Window* shownWindow()
 {
     for (Uint32 id = 1; id < 16; ++id)
         if (SDL_Window* window = SDL_GetWindowFromID(id))
             if (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN)
-                return true;
-    return false;
+                return window;
+    return nullptr;
+}
+
+} // namespace
+
+LicenceAnswer::LicenceAnswer(std::filesystem::path marker, std::ostream& out)
+    : thread_([this, marker = std::move(marker), &out] {
+          while (!done_) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(500));
+              SDL_Window* window = shownWindow();
+              std::error_code error;
+              if (!window || std::filesystem::exists(marker, error))
+                  continue;
+              // The screen's frames pass while the window settles.
+              std::this_thread::sleep_for(std::chrono::seconds(1));
+              if (std::filesystem::exists(marker, error))
+                  continue;
+              // The button fills the bottom of the agreement's box, centred
+              // in the window: the window's padding is 12 pixels and a button
+              // 30 high at the default interface scale. Another process and
+              // another connection: the engine's thread owns this one's.
+              int x = 0, y = 0, width = 0, height = 0;
+              SDL_GetWindowPosition(window, &x, &y);
+              SDL_GetWindowSize(window, &width, &height);
+              const std::string click = "xdotool mousemove --sync " + std::to_string(x + width / 2) + " " +
+                                        std::to_string(y + height * 7 / 8 - 12 - 15) + " click 1";
+              const int status = std::system(click.c_str());
+              out << "host: licence agreement answered with Accept (--accept-licence)"
+                  << (status == 0 ? "" : ", but xdotool failed") << "\n";
+              out.flush();
+              std::this_thread::sleep_for(std::chrono::seconds(2));
+          }
+      })
+{
+}
+
+LicenceAnswer::~LicenceAnswer()
+{
+    done_ = true;
+    thread_.join();
+}
+
+bool interfaceWindowShown()
+{
+    return shownWindow() != nullptr;
 }
 
 void pressKey(SDL_Scancode key, Uint16 modifiers)

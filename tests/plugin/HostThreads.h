@@ -9,8 +9,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -46,6 +48,21 @@ public:
 
 private:
     std::atomic<bool> returned_{false};
+    std::thread thread_;
+};
+
+// While it lives: whenever the licence agreement waits (its marker missing,
+// the engine's window shown), clicks "Accept" where the headless start does,
+// with xdotool on the display, and says so on out.
+class LicenceAnswer {
+public:
+    LicenceAnswer(std::filesystem::path marker, std::ostream& out);
+    ~LicenceAnswer();
+    LicenceAnswer(const LicenceAnswer&) = delete;
+    LicenceAnswer& operator=(const LicenceAnswer&) = delete;
+
+private:
+    std::atomic<bool> done_{false};
     std::thread thread_;
 };
 

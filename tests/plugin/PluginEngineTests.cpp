@@ -5,6 +5,7 @@
 // that failed).
 
 #include "HostScript.h"
+#include "HostThreads.h"
 #include "PluginFile.h"
 #include "TestHost.h"
 #include "TestRoot.h"
@@ -25,6 +26,7 @@
 #include "parameters/Parameter.h"
 #include "parameters/ParameterChange.h"
 #include "parameters/ParameterManagers.h"
+#include "pipeline/EngineBringUp.h"
 #include "pipeline/TextureRegistries.h"
 #include "plugin/EntryPoints.h"
 #include "plugin/InterfaceFromHost.h"
@@ -37,6 +39,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -217,7 +220,7 @@ TEST_F(PluginEngine, AnOverrideWorldWithoutPixelsIsNoOverride)
          [] {
              PF_InData in = host().inData();
              PF_OutData out{};
-             std::unique_lock<std::mutex> lock(renderMutex(), std::defer_lock);
+             std::unique_lock<RenderMutex> lock(renderMutex(), std::defer_lock);
              EXPECT_EQ(readOverrideLayersForInterface(&in, &out, lock), PF_Err_NONE) << out.return_msg;
          }},
     };
@@ -636,5 +639,51 @@ TEST_F(PluginEngine, EditsOfAnOpeningReachTheHostAndItsHistoryDoesNot)
     EXPECT_NE(host().handleBytes(ghostsDef.u.arb_d.value).find("Renamed in the window"), std::string::npos);
     host().parameters[deflickerControl].def.u.bd.value = hostDeflicker;
 }
+
+// The program ends the engine after every test, under the render lock, as a
+// host's exit does; renders and openings of the interface sent after the end
+// are refused with a message and reach neither the layers nor the device.
+class EngineEnd : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        if (!engine().ready)
+            return;
+        {
+            std::lock_guard lock(renderMutex());
+            endEngine(EXIT_FAILURE);
+        }
+        TestHost& host = *engine().host;
+        host.config = {};
+        host.config.layerWidth = 64;
+        host.config.layerHeight = 36;
+        host.assignLayer(0, testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 36));
+        host.windowCalls.clear();
+        const int textures = TextureVK::constructedCount();
+        const std::string ended = "Glimmerdrome has ended: the host is exiting.";
+
+        RenderJob job;
+        job.request = {0, 0, 64, 36};
+        job.output = testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 36);
+        host.renderFrame(job);
+        EXPECT_EQ(job.render, PF_Err_HANDLER_FAILED);
+        EXPECT_EQ(std::string(job.out.return_msg), ended);
+        EXPECT_TRUE(job.out.out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE);
+        EXPECT_EQ(job.checkoutPixelsCalls, 0);
+        EXPECT_EQ(std::count(job.log.begin(), job.log.end(), "checkout output"), 0);
+
+        // Closes the window should it open after all.
+        testhost::WindowUser user;
+        user.start();
+        PF_UserChangedParamExtra info{host.indexOf("Info")};
+        EXPECT_EQ(host.sendCommand(PF_Cmd_USER_CHANGED_PARAM, &info), PF_Err_HANDLER_FAILED);
+        user.finish();
+        EXPECT_EQ(host.returnMessage(), ended);
+        EXPECT_EQ(host.windowCalls, std::vector<std::string>{}) << "the window stays shut";
+        EXPECT_EQ(TextureVK::constructedCount(), textures);
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const engineEnd = ::testing::AddGlobalTestEnvironment(new EngineEnd);
 
 } // namespace

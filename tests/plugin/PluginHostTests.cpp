@@ -1204,13 +1204,17 @@ TEST_F(RenderTest, WithoutTheUtilitySuiteTheWindowStaysShutAndRendersGoOn)
     EXPECT_EQ(job.render, PF_Err_NONE) << job.out.return_msg;
 }
 
-// The test host program on the session's root with a script; its status and
-// everything it printed.
-std::pair<int, std::string> runTestHostProgram(const std::string& environment, const fs::path& script)
+// The test host program on a root (the session's by default) with a script;
+// its status and everything it printed. A run that hangs is stopped.
+std::pair<int, std::string> runTestHostProgram(const std::string& environment, const fs::path& script,
+                                               const std::string& options = "", fs::path root = {})
 {
-    std::string command = std::string("cd '") + (session().root / "output").string() + "' && " + environment + " '" +
-                          GLIMMERDROME_TESTHOST_PROGRAM + "' --root '" + session().root.string() + "' --script '" +
-                          script.string() + "' 2>&1";
+    if (root.empty())
+        root = session().root;
+    fs::create_directories(root / "output");
+    std::string command = std::string("cd '") + (root / "output").string() + "' && " + environment +
+                          " timeout -k 10 900 '" + GLIMMERDROME_TESTHOST_PROGRAM + "' " + options + " --root '" +
+                          root.string() + "' --script '" + script.string() + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return {-1, "popen failed"};
@@ -1221,6 +1225,13 @@ std::pair<int, std::string> runTestHostProgram(const std::string& environment, c
         output.append(buffer.data(), read);
     return {pclose(pipe), output};
 }
+
+int exitCode(int status)
+{
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const char* const hostLines = "host-name After Effects\nhost-version 24.0x1\nappl-id FXTC\napi-version 13.28\n";
 
 TEST(TestHostProgram, RunsTheReadmeSession)
 {
@@ -1246,11 +1257,106 @@ TEST(TestHostProgram, AFailedGraphicsSetUpIsReportedByThePlugin)
     std::ofstream(script) << "host-name After Effects\nhost-version 24.0x1\nappl-id FXTC\napi-version 13.28\n"
                              "register\nglobal-setup\n";
     const auto [status, output] = runTestHostProgram("SDL_VIDEODRIVER=dummy", script);
-    for (const char* line :
-         {"(SDL) Could not create window.", "Could not complete Glimmerdrome Initialization.", "engine set-up: failed"})
+    EXPECT_EQ(exitCode(status), 1) << output;
+    for (const char* line : {"(SDL) Could not create window.", "Could not complete Glimmerdrome Initialization.",
+                             "engine set-up: failed", "FAILED: the engine's set-up failed"})
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     for (const char* line : {"EULA", "Setup successful!"})
         EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
+}
+
+// The README's command on a clone's first run, where nobody has accepted the
+// licence yet, and the ways a run ends at once or fails.
+TEST(TestHostProgram, TheLicenceIsAnsweredOnlyWhenAskedAndAFailedSetUpFails)
+{
+    ASSERT_TRUE(session().host) << "the session's root";
+    struct Case {
+        const char* what;
+        testhost::TestRootOptions root;
+        const char* options;
+        int code;
+        std::vector<const char*> lines;
+        std::vector<const char*> absent;
+    };
+    const Case cases[] = {
+        {"the README's command on a fresh root",
+         {.eulaAccepted = false},
+         "--accept-licence",
+         0,
+         {"host: licence agreement answered with Accept (--accept-licence)", "EULA accepted!", "engine set-up: done",
+          "session finished"},
+         {"FAILED"}},
+        // At once: the plug-in is not even loaded.
+        {"without the option", {.eulaAccepted = false}, "", 1, {"run again with --accept-licence"}, {"exported symbols"}},
+        {"without letters/", {.missingFolder = "letters"}, "--accept-licence", 1,
+         {"engine set-up: failed", "FAILED: the engine's set-up failed"}, {"session finished"}},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path root = testhost::makeTestRoot("licence " + std::to_string(++number), c.root);
+        const auto [status, output] = runTestHostProgram("", GLIMMERDROME_SESSION_SCRIPT, c.options, root);
+        EXPECT_EQ(exitCode(status), c.code) << output;
+        for (const char* line : c.lines)
+            EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+        for (const char* line : c.absent)
+            EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
+        if (c.code == 0) {
+            EXPECT_TRUE(fs::exists(root / "config" / "EULA_accepted.txt"));
+        }
+    }
+}
+
+// The host gives each instance's values back at its end and ends.
+TEST(TestHostProgram, AScriptWithInstancesEnds)
+{
+    ASSERT_TRUE(session().host) << "the session's root";
+    const fs::path script = session().root / "output" / "instances.txt";
+    std::ofstream(script) << hostLines
+                          << "register\nglobal-setup\nparams-setup\ninstance 1\nparams-setup\n"
+                             "layer-size 64 36\nlayer 0 argb 64 36\nrender argb 64 36 instance-1.png\n"
+                             "instance 2\ninstance 0\nrender argb 64 36 instance-0.png\n";
+    const auto [status, output] = runTestHostProgram("", script);
+    EXPECT_EQ(exitCode(status), 0) << output;
+    EXPECT_NE(output.find("session finished"), std::string::npos) << output;
+}
+
+// exit() in a host after every output was rendered and the interface was
+// open: the engine ends first, releases nothing on the exiting thread, and
+// the process ends within the end's bounds (the test host stops a run that
+// outlasts them with status 4).
+TEST(TestHostProgram, ExitEndsTheEngineFirstAndWithinItsBound)
+{
+    ASSERT_TRUE(session().host) << "the session's root";
+    std::ostringstream before;
+    before << hostLines << "register\nglobal-setup\nparams-setup\nlayer-size 64 36\nlayer 0 argb 64 36\n";
+    for (int output = 1; output <= 11; ++output)
+        before << "popup Output_Selection " << output << "\nrender argb 64 36 exit-" << output << ".png\n";
+    before << "open-interface\n";
+    struct Case {
+        const char* how;
+        int code;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"idle", 0, "exit() with the engine idle"},
+        {"render-apart", 0, "exit() during a render on another thread"},
+        {"in-render", 0, "exit() inside a render, on its thread"},
+        {"stalled-render", 1, "held the render lock for more than 10 s at exit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const fs::path script = session().root / "output" / (std::string("exit-") + c.how + ".txt");
+        std::ofstream(script) << before.str() << "exit " << c.how << "\n";
+        const auto [status, output] = runTestHostProgram("", script);
+        EXPECT_EQ(exitCode(status), c.code) << output;
+        EXPECT_NE(output.find("interface: 0"), std::string::npos) << output;
+        EXPECT_NE(output.find(c.said), std::string::npos) << output;
+        EXPECT_EQ(output.find("host PROBLEM"), std::string::npos) << output;
+        if (c.code == 0) {
+            EXPECT_EQ(output.find("ends without its exit handlers"), std::string::npos) << output;
+        }
+    }
 }
 
 } // namespace

@@ -67,9 +67,13 @@ protected:
     void SetUp() override
     {
         clearMessages();
-        // A render that reports nothing: what earlier tests' renders left
-        // listed is heard again, as after a good render.
-        { const ReportPass cleanRender(renderReports()); }
+        // A render that reports nothing: what an earlier test's host left
+        // listed under the same effect reference is heard again, as after a
+        // good render.
+        {
+            const PF_InData in = host.inData();
+            const ReportPass cleanRender(PassKind::Render, &in);
+        }
         ASSERT_FALSE(getAppState().setupDone) << "these renders run before any set-up";
         ASSERT_EQ(host.paramsSetup(), PF_Err_NONE);
     }

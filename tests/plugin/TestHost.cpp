@@ -699,8 +699,13 @@ TestHost::~TestHost()
 {
     // Values go back through the plug-in, as a host frees them.
     forgetParameters();
+    // Selecting would park the current table again; each parked one is taken
+    // out instead, and its values go back as its instance's.
     while (!parkedInstances_.empty()) {
-        selectInstance(parkedInstances_.begin()->first);
+        auto parked = parkedInstances_.begin();
+        instance_ = parked->first;
+        parameters = std::move(parked->second);
+        parkedInstances_.erase(parked);
         forgetParameters();
     }
     for (PF_Handle handle : std::set<PF_Handle>(handles_))

@@ -103,6 +103,9 @@ struct HostConfig {
     PF_RationalScale downsampleY{1, 1};
     // Runs on the plug-in's thread each time it has read the plug-in path.
     std::function<void()> afterPluginPath;
+    // Runs on the thread that calls exit() for a script's exit step, just
+    // before it.
+    std::function<void()> atExit;
 };
 
 // A world of pixels the host owns, in one of its three depths (or any other

@@ -1,16 +1,24 @@
 // The test host as a program: loads <root>/bin/Glimmerdrome-AE-1_1_0.so,
 // checks its exports and property list, and runs a session script against it.
 //
-//   glimmerdrome_testhost --root <root> --script <file>
+//   glimmerdrome_testhost [--accept-licence] --root <root> --script <file>
 //
-// Exit code 0 when every step ran and the host saw no problem, leak or
-// validation message; 1 otherwise; 2 for wrong arguments.
+// The engine's set-up waits on the display for its licence agreement to be
+// accepted once per root: --accept-licence answers it. Without it, a root
+// whose agreement was never accepted ends the run at once.
+//
+// Exit code 0 when every step ran, the engine's set-up succeeded and the host
+// saw no problem, leak or validation message; 1 otherwise; 2 for wrong
+// arguments.
 
 #include "HostScript.h"
+#include "HostThreads.h"
 #include "PluginFile.h"
 #include "ReferencePropertyList.h"
+#include "VulkanReleaseWatch.h"
 
 #include <fstream>
+#include <optional>
 #include <iostream>
 #include <string>
 
@@ -18,21 +26,32 @@ int main(int argc, char** argv)
 {
     std::filesystem::path root;
     std::filesystem::path scriptFile;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool acceptLicence = false;
+    for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
-        if (option == "--root")
-            root = argv[i + 1];
-        else if (option == "--script")
-            scriptFile = argv[i + 1];
+        if (option == "--accept-licence")
+            acceptLicence = true;
+        else if (option == "--root" && i + 1 < argc)
+            root = argv[++i];
+        else if (option == "--script" && i + 1 < argc)
+            scriptFile = argv[++i];
     }
     if (root.empty() || scriptFile.empty()) {
-        std::cerr << "usage: " << argv[0] << " --root <root> --script <file>\n";
+        std::cerr << "usage: " << argv[0] << " [--accept-licence] --root <root> --script <file>\n";
         return 2;
     }
     std::ifstream script(scriptFile);
     if (!script) {
         std::cerr << "cannot read the script " << scriptFile << "\n";
         return 2;
+    }
+    // Otherwise the set-up would wait on the display for a click nobody makes.
+    const std::filesystem::path marker = root / "config" / "EULA_accepted.txt";
+    std::error_code unreadable;
+    if (!acceptLicence && !std::filesystem::exists(marker, unreadable)) {
+        std::cout << "FAILED: the licence agreement in " << (root / "license" / "EULA.txt").string()
+                  << " has not been accepted for this root: run again with --accept-licence to accept it\n";
+        return 1;
     }
 
     std::filesystem::path file = std::filesystem::absolute(root) / "bin" / testhost::pluginFileName;
@@ -61,9 +80,20 @@ int main(int argc, char** argv)
     good = good && piplMatches;
 
     testhost::TestHost host(*plugin, file, std::cout);
+    // An exit step's end may release nothing of the engine's on its thread.
+    host.config.atExit = testhost::watchVulkanReleasesOnThisThread;
     std::string failure;
-    if (!testhost::runHostScript(host, script, std::cout, failure)) {
-        std::cout << "FAILED: " << failure << "\n";
+    {
+        std::optional<testhost::LicenceAnswer> licence;
+        if (acceptLicence)
+            licence.emplace(marker, std::cout);
+        if (!testhost::runHostScript(host, script, std::cout, failure)) {
+            std::cout << "FAILED: " << failure << "\n";
+            good = false;
+        }
+    }
+    if (testhost::setupFailed(host)) {
+        std::cout << "FAILED: the engine's set-up failed; its log is in " << (root / "log").string() << "\n";
         good = false;
     }
     for (const std::string& line : host.validationMessages()) {

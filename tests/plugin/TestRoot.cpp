@@ -21,7 +21,9 @@ fs::path makeTestRoot(const std::string& name, const TestRootOptions& options)
         fs::create_directories(root / "bin");
     } else {
         roottest::makeRuntimeRoot(root,
-            {.missingFolder = options.missingFolder, .preferences = roottest::validationPreferences()});
+            {.missingFolder = options.missingFolder,
+             .eulaAccepted = options.eulaAccepted,
+             .preferences = roottest::validationPreferences()});
     }
     fs::copy_file(buildRoot() / "bin" / pluginFileName, root / "bin" / pluginFileName);
     return root;

@@ -11,9 +11,11 @@ namespace testhost {
 
 struct TestRootOptions {
     // A folder of the tree left out, to make set-up fail.
-    std::string missingFolder;
+    std::string missingFolder{};
     // Only bin/ and the plug-in: for tests that never set the engine up.
     bool pluginOnly = false;
+    // Writes the licence marker.
+    bool eulaAccepted = true;
 };
 
 // Made under the test output folder; a folder of that name is replaced.
