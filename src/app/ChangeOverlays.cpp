@@ -56,15 +56,18 @@ void drawUndoRedoToast()
         lastUndoRedoChange.reset();
         return;
     }
-    beginStyledWindow("Last Undo/Redo Change", nullptr, overlayFlags);
+    // Placed before it begins: set inside, the size would take effect only
+    // from the next frame, and the first frame would show the size of its
+    // last appearance (or none at all).
     const ImGuiIO& io = ImGui::GetIO();
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     const float height = ImGui::GetFrameHeight() + 8.0f * ImGui::GetStyle().ItemSpacing.y;
     const ImVec2 size(std::min(io.DisplaySize.x - 100.0f, 8.0f * height), height);
-    ImGui::SetWindowSize(size, ImGuiCond_Always);
-    ImGui::SetWindowPos(ImVec2((io.DisplaySize.x - size.x) * 0.5f + viewport->Pos.x,
-                            io.DisplaySize.y - size.y - 50.0f + viewport->Pos.y),
+    ImGui::SetNextWindowSize(size, ImGuiCond_Always);
+    ImGui::SetNextWindowPos(ImVec2((io.DisplaySize.x - size.x) * 0.5f + viewport->Pos.x,
+                                io.DisplaySize.y - size.y - 50.0f + viewport->Pos.y),
         ImGuiCond_Always);
+    beginStyledWindow("Last Undo/Redo Change", nullptr, overlayFlags);
     ImGui::SameLine();
     drawParameterChange(*lastUndoRedoChange, !lastUndoRedoWasRedo);
     ImGui::End();

@@ -147,6 +147,9 @@ TEST_F(InformationPanels, PreferencesOpenDevicesDeleteLogsAndShowDeveloperItems)
 
     click(textCentre("Preferences", "ViewRenderingDevices"));
     EXPECT_TRUE(app.openPanels[PanelRenderingDevices]);
+    // The devices panel opens over this one (at once where an earlier test
+    // drew it before): closed again, so the next clicks reach this panel.
+    app.openPanels[PanelRenderingDevices] = false;
 
     const size_t before = getMessages().size();
     click(textCentre("Preferences", "DeleteAllLoggingFiles"));

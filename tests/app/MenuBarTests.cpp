@@ -239,7 +239,9 @@ TEST_F(MenuBarTest, StatusIconFollowsTheHighestLevelWithItsTooltip)
     // A stored warning turns the icon; a later Info does not turn it back,
     // and Ctrl+Shift+M empties the list but leaves the icon.
     setHighestMessageLevel(Info);
-    sendMessage(WarningPopup, "Dummy Warning", "This is a dummy warning.");
+    // A text of its own: a popup's box opens once per text and process, and
+    // the Messages panel's test counts the boxes of the dummy reports.
+    sendMessage(WarningPopup, "Stored Warning", "A warning kept in the list.");
     sendMessage(Info, "Test", "Test message");
     ui.pressKey(SDL_SCANCODE_M, ImGuiKeyModFlags_Ctrl | ImGuiKeyModFlags_Shift, [this] { bar(); });
     EXPECT_EQ(messageCount(), 0u);

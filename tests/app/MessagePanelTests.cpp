@@ -27,7 +27,9 @@ protected:
     {
         InterfaceTest::SetUp();
         apptest::useRoot(apptest::makeTestRoot());
-        setMessageBoxSink([this](const std::string& text, const std::string&, int) { boxes.push_back(text); });
+        // Boxes go to the GPU fixture's record, which stays installed for
+        // the tests after this one.
+        gputest::clearRecordedMessageBoxes();
         clearMessages();
         setHighestMessageLevel(Info);
         getAppState().openPanels[PanelMessages] = true;
@@ -38,7 +40,6 @@ protected:
         app.openPanels[PanelMessages] = false;
         app.openPanels[PanelParameterChanges] = false;
         app.developerOptions = false;
-        setMessageBoxSink({});
         undoStack.clear();
         redoStack.clear();
         guiParameterManager->resetToDefault();
@@ -59,8 +60,6 @@ protected:
         ui.click(at, [this] { draw(); });
     }
     ImGuiWindow* messagesChild() const { return uitest::childWindowDrawnLastFrame("Messages Child"); }
-
-    std::vector<std::string> boxes;
 };
 
 TEST_F(MessagesPanel, ShowsNewestFirstCutsLongTextsAndCopies)
@@ -152,7 +151,7 @@ TEST_F(MessagesPanel, DeveloperButtonsSendTheTestReports)
     EXPECT_EQ(apptest::messagesSince(0),
         (std::vector<apptest::Sent>{{WarningPopup, "Dummy Warning", "This is a dummy warning."},
             {ErrorPopup, "Dummy Error", "This is a dummy error."}}));
-    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(gputest::recordedMessageBoxes().size(), 2u);
 }
 
 // Other threads append while the panel draws: it reads its own copy.

@@ -49,6 +49,15 @@ protected:
         uitest::drainEvents();
         undoStack.clear();
         savedTerm = searchTerm();
+        // The field takes the keyboard focus the first time the panel is drawn
+        // in a process, and an active field keeps its own copy of the term:
+        // spent here, so that no test depends on coming first or later.
+        getAppState().openPanels[PanelSearchParameters] = true;
+        for (int i = 0; i < 2; ++i)
+            ui.frame([] { drawSearchPanel(); });
+        ImGui::ClearActiveID();
+        getAppState().openPanels[PanelSearchParameters] = false;
+        ui.frame([] { drawSearchPanel(); });
     }
     void TearDown() override
     {

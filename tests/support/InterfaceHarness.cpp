@@ -90,6 +90,13 @@ InterfaceHarness::InterfaceHarness()
         SDL_ShowWindow(sdlWindow);
     drainEvents();
     ImGui::InstallLayer();
+    // Windows keep what earlier tests left in them: each test finds them
+    // scrolled to the top, with their tree nodes as the code opens them.
+    for (ImGuiWindow* window : GImGui->Windows) {
+        window->Scroll = ImVec2(0.0f, 0.0f);
+        window->ScrollTarget = ImVec2(FLT_MAX, FLT_MAX);
+        window->StateStorage.Clear();
+    }
     style_ = ImGui::GetStyle();
     styleAdditions_ = ImGui::GetStyleAdditions();
     // The test's time starts at the real time, so stamps stay plausible.
