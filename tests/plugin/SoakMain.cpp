@@ -119,18 +119,24 @@ int timeRendersInTurn(const fs::path& pluginFile)
     for (int instance = 0; instance < mostEffects; ++instance)
         renderOf(instance);
     const size_t messagesBefore = host.messages.size();
-    std::printf("in turn, %s:", pluginFile.empty() ? "this build's plug-in" : pluginFile.c_str());
+    std::string figures = "in turn, " + (pluginFile.empty() ? std::string("this build's plug-in") : pluginFile.string());
     for (int effects : {1, 2, mostEffects}) {
         const auto start = std::chrono::steady_clock::now();
         for (int render = 0; render < renders; ++render)
             renderOf(render % effects);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf(" | %d renders of %d effect%s %.2f s", renders, effects, effects == 1 ? "" : "s in turn", seconds);
+        char figure[96];
+        std::snprintf(figure, sizeof figure, " | %d renders of %d effect%s %.2f s", renders, effects,
+                      effects == 1 ? "" : "s in turn", seconds);
+        figures += figure;
     }
     size_t clears = 0;
     for (size_t i = messagesBefore; i < host.messages.size(); ++i)
         clears += host.messages[i].text.rfind("Cleared ", 0) == 0;
-    std::printf(" | caches cleared %zu | failed renders %d\n", clears, failed);
+    // The host ends only with its own instance left.
+    for (int instance = 1; instance < mostEffects; ++instance)
+        host.closeInstance(instance);
+    std::printf("%s | caches cleared %zu | failed renders %d\n", figures.c_str(), clears, failed);
     std::printf("in turn: %u cores, load %s\n", std::thread::hardware_concurrency(), loadAverage().c_str());
     std::fflush(stdout);
     return failed == 0 ? 0 : 1;
