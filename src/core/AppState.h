@@ -65,7 +65,9 @@ struct AppState {
     int64_t fileDropAppliedTime = std::numeric_limits<int64_t>::min() + ticksPerSecond;
     std::vector<std::filesystem::path> droppedFiles;
     bool renderRequested = true;
-    int32_t nextObjectId = 0;
+    // Ghosts and groups take ids on host render threads and in parameter
+    // set-ups at once.
+    std::atomic<int32_t> nextObjectId = 0;
     bool renderContinuously = false;
     bool renderGhostPresetsOnce = false;
     bool observerMode = false;

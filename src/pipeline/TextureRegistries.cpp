@@ -148,7 +148,7 @@ std::shared_ptr<TextureVK>& GhostTextureMap::getGhostTexture(int id)
 
 void GhostTextureMap::pruneGhostTextures()
 {
-    std::unordered_set<int> keep;
+    std::unordered_set<int> keep = keptGhostIds;
     for (const std::shared_ptr<Ghost>& ghost : pipelineParameterManager->ghosts->general->ghostsList->value.ghosts)
         keep.insert(ghost->getId());
     for (const std::shared_ptr<Ghost>& ghost : ghostTemplates)

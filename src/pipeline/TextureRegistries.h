@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TextureVK;
@@ -64,10 +65,13 @@ public:
     std::shared_ptr<TextureVK>& getGhostTexture(int id);
 
     // Drops the entries of objects that are neither a ghost of the current
-    // group nor a ghost or ghost-group template.
+    // group, a ghost or ghost-group template, nor one of keptGhostIds.
     void pruneGhostTextures();
 
     std::unordered_map<int, std::shared_ptr<TextureVK>> textures;
+    // Ghosts of groups a higher floor holds besides the current one (the
+    // plug-in's groups of effects rendering in turn), whose textures stay.
+    std::unordered_set<int> keptGhostIds;
 };
 
 StageOutputTextures& getStageOutputTextures();

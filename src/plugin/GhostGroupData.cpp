@@ -1,7 +1,9 @@
 #include "plugin/GhostGroupData.h"
 
 #include "core/Messages.h"
+#include "parameters/Ghost.h"
 #include "persistence/GhostJson.h"
+#include "pipeline/TextureRegistries.h"
 #include "plugin/AcquiredSuite.h"
 #include "plugin/ConditionReports.h"
 #include "plugin/EffectRecords.h"
@@ -9,9 +11,13 @@
 #include "plugin/ParameterIndexMap.h"
 #include "plugin/ParameterRegistration.h"
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -97,6 +103,61 @@ void reportBrokenValue(ParameterTransferContext& context, const std::optional<st
         showHostMessage(context.in_data, context.out_data, Warning, brokenGroupText);
     else
         writeHostReturnMessage(context.in_data, context.out_data, brokenGroupText);
+}
+
+// The groups of the effects that rendered last, most recent first. Effects
+// rendering in turn take theirs back instead of parsing their texts again:
+// new ghost ids would make every ghost texture and every GPU object cached
+// over it anew on each render. Bounded, since each group keeps its ghosts'
+// textures on the device.
+constexpr size_t keptGroupCount = 4;
+
+struct KeptGroup {
+    PF_ProgPtr effect;
+    GhostGroup group;
+};
+
+struct KeptGroups {
+    std::mutex mutex;
+    std::deque<KeptGroup> groups;
+};
+
+KeptGroups& keptGroups()
+{
+    static KeptGroups kept;
+    return kept;
+}
+
+// The effect's kept group, while its text is exactly the host's text: the
+// interface edits the ghosts of the current group in place, so a group may
+// have moved on from the text it was kept for.
+bool findKeptGroup(PF_ProgPtr effect, const std::string& text, GhostGroup& group)
+{
+    KeptGroups& kept = keptGroups();
+    std::lock_guard lock(kept.mutex);
+    auto entry = std::find_if(kept.groups.begin(), kept.groups.end(),
+                              [effect](const KeptGroup& held) { return held.effect == effect; });
+    if (entry == kept.groups.end() || ghostGroupToString(entry->group) != text)
+        return false;
+    group = entry->group;
+    return true;
+}
+
+// Called with the render lock held, as the pruning that reads the ids is.
+void keepGroup(PF_ProgPtr effect, const GhostGroup& group)
+{
+    KeptGroups& kept = keptGroups();
+    std::lock_guard lock(kept.mutex);
+    std::erase_if(kept.groups, [effect](const KeptGroup& held) { return held.effect == effect; });
+    kept.groups.push_front({effect, group});
+    if (kept.groups.size() > keptGroupCount)
+        kept.groups.pop_back();
+    std::unordered_set<int>& ids = getGhostTextureMap().keptGhostIds;
+    ids.clear();
+    for (const KeptGroup& held : kept.groups)
+        for (const std::shared_ptr<Ghost>& ghost : held.group.ghosts)
+            if (ghost)
+                ids.insert(ghost->getId());
 }
 
 // The handle's text: at most its size, up to the first NUL inside it. Empty
@@ -366,11 +427,13 @@ PF_Err readGhostGroupFromHost(ParameterTransferContext& context, const std::shar
             // would get new ids, and every ghost texture and cached GPU
             // object kept by ghost id would be made anew for each render.
             forgetBrokenValue();
+            keepGroup(in_data->effect_ref, parameter->value);
         } else {
             GhostGroup group;
-            if (ghostGroupFromString(*text, group)) {
+            if (findKeptGroup(in_data->effect_ref, *text, group) || ghostGroupFromString(*text, group)) {
                 forgetBrokenValue();
                 parameter->setValueUnrecorded(GhostGroup(group));
+                keepGroup(in_data->effect_ref, group);
             } else {
                 reportBrokenValue(context, text);
             }

@@ -29,7 +29,7 @@ TEST(AppStateRecord, InitialValues)
     EXPECT_GT(state->fileDropAppliedTime, state->fileDragEndTime);
     EXPECT_TRUE(state->droppedFiles.empty());
     EXPECT_TRUE(state->renderRequested);
-    EXPECT_EQ(state->nextObjectId, 0);
+    EXPECT_EQ(state->nextObjectId.load(), 0);
     EXPECT_FALSE(state->renderContinuously);
     EXPECT_FALSE(state->renderGhostPresetsOnce);
     EXPECT_FALSE(state->observerMode);

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
 namespace {
 
 class GhostTest : public ::testing::Test {
@@ -36,6 +41,35 @@ TEST_F(GhostTest, NewGhostsTakeIdsFromTheSharedCounterAndStartAtDefaults)
     EXPECT_FALSE(getAppState().renderRequested);
     EXPECT_TRUE(undoStack.empty());
     EXPECT_TRUE(takeMessages().empty());
+}
+
+// A host sets up parameters (copying groups) while a render parses one
+// (making ghosts): ids taken on several threads at once must all differ.
+TEST_F(GhostTest, IdsTakenOnSeveralThreadsAtOnceAllDiffer)
+{
+    constexpr int threadCount = 8;
+    constexpr int perThread = 20000;
+    const int first = getAppState().nextObjectId;
+    std::vector<std::vector<int>> taken(threadCount);
+    std::atomic<bool> go = false;
+    std::vector<std::thread> threads;
+    for (std::vector<int>& ids : taken)
+        threads.emplace_back([&ids, &go] {
+            ids.reserve(perThread);
+            while (!go)
+                std::this_thread::yield();
+            for (int i = 0; i < perThread; ++i)
+                ids.push_back(GhostGroup().getId());
+        });
+    go = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    std::set<int> distinct;
+    for (const std::vector<int>& ids : taken)
+        distinct.insert(ids.begin(), ids.end());
+    EXPECT_EQ(distinct.size(), static_cast<size_t>(threadCount * perThread));
+    EXPECT_EQ(*distinct.begin(), first) << "ids are taken from the counter, then it counts on";
+    EXPECT_EQ(static_cast<int>(getAppState().nextObjectId), first + threadCount * perThread);
 }
 
 TEST_F(GhostTest, ACopyOwnsItsParametersAndCarriesEverythingButFavourites)

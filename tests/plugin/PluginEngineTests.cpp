@@ -16,6 +16,8 @@
 #include "core/Messages.h"
 #include "core/NativeWindow.h"
 #include "gpu/OperationObserver.h"
+#include "gpu/CompiledPipelineVK.h"
+#include "gpu/DescriptorSetVK.h"
 #include "gpu/DeviceImageLimit.h"
 #include "gpu/TextureVK.h"
 #include "gpu/VulkanCaches.h"
@@ -26,6 +28,7 @@
 #include "parameters/Parameter.h"
 #include "parameters/ParameterChange.h"
 #include "parameters/ParameterManagers.h"
+#include "persistence/GhostJson.h"
 #include "pipeline/EngineBringUp.h"
 #include "pipeline/TextureRegistries.h"
 #include "plugin/EntryPoints.h"
@@ -174,6 +177,64 @@ TEST_F(PluginEngine, RendersOfSizesAndDepthsSeenBeforeMakeNoNewCacheEntries)
                      std::to_string(frame.format));
         render(frame.width, frame.height, frame.format);
         EXPECT_EQ(entries(), seen) << "pipelines, framebuffers, descriptor sets";
+    }
+}
+
+// Effects rendering in turn, each with a ghost group of its own: from the
+// second round on each finds its ghosts, their textures and the GPU objects
+// cached over them as it left them; parsed anew, new ghost ids would make
+// all of those again on every render and fill the caches until cleared.
+TEST_F(PluginEngine, EffectsRenderingInTurnMakeNothingAfterTheSecondRound)
+{
+    constexpr int renders = 300;
+    const int ghostsControl = host().indexOf("Ghosts List");
+    ASSERT_GT(ghostsControl, 0);
+    host().config.layerWidth = 64;
+    host().config.layerHeight = 36;
+    host().assignLayer(0, testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 36));
+    const std::string firstText = host().handleBytes(host().parameters[ghostsControl].def.u.arb_d.value).c_str();
+    GhostGroup first;
+    ASSERT_TRUE(ghostGroupFromString(firstText, first));
+    ASSERT_GT(first.size(), 0u) << "a group without ghosts shows nothing";
+
+    auto made = [] {
+        return std::array<int, 5>{TextureVK::constructedCount(), DescriptorSetVK::createdCount(),
+                                  compiledPipelineCompilations(), pipelineCacheSize(), descriptorSetCacheSize()};
+    };
+    for (int effects : {2, 4}) {
+        SCOPED_TRACE(std::to_string(effects) + " effects in turn");
+        for (int instance = 1; instance < effects; ++instance) {
+            host().selectInstance(instance);
+            ASSERT_EQ(host().paramsSetup(), PF_Err_NONE);
+            GhostGroup own;
+            ASSERT_TRUE(ghostGroupFromString(firstText, own));
+            own.setName("Effect " + std::to_string(instance));
+            host().setArbitraryValue(ghostsControl, host().newHandle(ghostGroupToString(own) + '\0'));
+        }
+        host().selectInstance(0);
+
+        clearMessages();
+        const size_t messagesBefore = host().messages.size();
+        std::array<int, 5> afterSecondRound{};
+        for (int frame = 0; frame < renders; ++frame) {
+            if (frame == 2 * effects)
+                afterSecondRound = made();
+            RenderJob job;
+            job.request = {0, 0, 64, 36};
+            job.output = testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 36);
+            job.instance = frame % effects;
+            host().renderFrame(job);
+            ASSERT_EQ(job.render, PF_Err_NONE) << "frame " << frame << ": " << job.out.return_msg;
+        }
+        EXPECT_EQ(made(), afterSecondRound)
+            << "textures, descriptor sets, pipeline compilations, pipeline and descriptor-set entries";
+        size_t clears = 0;
+        for (size_t i = messagesBefore; i < host().messages.size(); ++i)
+            clears += host().messages[i].text.rfind("Cleared ", 0) == 0;
+        EXPECT_EQ(clears, 0u) << "caches cleared";
+
+        for (int instance = 1; instance < effects; ++instance)
+            host().closeInstance(instance);
     }
 }
 

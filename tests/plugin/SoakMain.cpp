@@ -5,12 +5,21 @@
 // finite. Run by scripts/soak.sh under xvfb-run; it prints figures, it judges
 // nothing but the renders' results.
 //   glimmerdrome_soak [renders] [openings]      (default: 1000 and 20)
+// With --in-turn it times 40 small renders of one effect, then of 2 and of 4
+// effects (each with a ghost group of its own) rendering in turn, for each
+// plug-in file given (default: this build's), each in a process of its own:
+//   glimmerdrome_soak --in-turn [plug-in file...]
 
 #include "EngineProbe.h"
 #include "HostThreads.h"
 #include "PluginFile.h"
 #include "TestHost.h"
 #include "TestRoot.h"
+
+#include <nlohmann/json.hpp>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -21,7 +30,9 @@
 #include <iostream>
 #include <map>
 #include <ostream>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -55,10 +66,110 @@ bool finiteOutput(const RenderJob& job)
     return true;
 }
 
+// Renders of effects in turn, 64x36 each, so that the time goes to what a
+// render makes rather than to its pixels.
+int timeRendersInTurn(const fs::path& pluginFile)
+{
+    constexpr int renders = 40;
+    constexpr int mostEffects = 4;
+    const fs::path root = testhost::makeTestRoot("soak-in-turn");
+    const fs::path file = root / "bin" / testhost::pluginFileName;
+    if (!pluginFile.empty())
+        fs::copy_file(pluginFile, file, fs::copy_options::overwrite_existing);
+    std::string error;
+    std::optional<testhost::PluginEntryPoints> plugin = testhost::openPluginFile(file, error);
+    if (!plugin) {
+        std::cerr << "soak: " << error << "\n";
+        return 2;
+    }
+    std::ostream nowhere(nullptr);
+    testhost::TestHost host(*plugin, file, nowhere);
+    if (host.globalSetup() != PF_Err_NONE || host.paramsSetup() != PF_Err_NONE) {
+        std::cerr << "soak: the plug-in could not be set up\n";
+        return 2;
+    }
+    host.config.layerWidth = 64;
+    host.config.layerHeight = 36;
+    host.assignLayer(0, testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 36));
+    const int ghosts = host.indexOf("Ghosts List");
+    if (ghosts <= 0) {
+        std::cerr << "soak: no ghost group control\n";
+        return 2;
+    }
+    nlohmann::json group = nlohmann::json::parse(host.handleBytes(host.parameters.at(ghosts).def.u.arb_d.value).c_str());
+    for (int instance = 1; instance < mostEffects; ++instance) {
+        host.selectInstance(instance);
+        host.paramsSetup();
+        group["Group Name"] = "Effect " + std::to_string(instance);
+        host.setArbitraryValue(ghosts, host.newHandle(group.dump() + '\0'));
+    }
+    host.selectInstance(0);
+
+    int failed = 0;
+    auto renderOf = [&](int instance) {
+        RenderJob job;
+        job.request = {0, 0, 64, 36};
+        job.output = testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 36);
+        job.instance = instance;
+        host.renderFrame(job);
+        failed += job.render != PF_Err_NONE;
+    };
+    // Every effect once first: the pipelines compiled at the first render
+    // would otherwise go to the first figure.
+    for (int instance = 0; instance < mostEffects; ++instance)
+        renderOf(instance);
+    const size_t messagesBefore = host.messages.size();
+    std::string figures = "in turn, " + (pluginFile.empty() ? std::string("this build's plug-in") : pluginFile.string());
+    for (int effects : {1, 2, mostEffects}) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int render = 0; render < renders; ++render)
+            renderOf(render % effects);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        char figure[96];
+        std::snprintf(figure, sizeof figure, " | %d renders of %d effect%s %.2f s", renders, effects,
+                      effects == 1 ? "" : "s in turn", seconds);
+        figures += figure;
+    }
+    size_t clears = 0;
+    for (size_t i = messagesBefore; i < host.messages.size(); ++i)
+        clears += host.messages[i].text.rfind("Cleared ", 0) == 0;
+    // The host ends only with its own instance left.
+    for (int instance = 1; instance < mostEffects; ++instance)
+        host.closeInstance(instance);
+    std::printf("%s | caches cleared %zu | failed renders %d\n", figures.c_str(), clears, failed);
+    std::printf("in turn: %u cores, load %s\n", std::thread::hardware_concurrency(), loadAverage().c_str());
+    std::fflush(stdout);
+    return failed == 0 ? 0 : 1;
+}
+
+// Each file in a process of its own: two plug-in files in one process would
+// share its window system and device.
+int timeEachInTurn(const std::vector<std::string>& files)
+{
+    int status = 0;
+    for (const std::string& file : files) {
+        std::string self = "/proc/self/exe", flag = "--in-turn", path = file;
+        char* arguments[] = {self.data(), flag.data(), path.data(), nullptr};
+        pid_t child = 0;
+        int waited = 0;
+        if (posix_spawn(&child, self.c_str(), nullptr, nullptr, arguments, environ) != 0 ||
+            waitpid(child, &waited, 0) != child || !WIFEXITED(waited) || WEXITSTATUS(waited) != 0) {
+            std::cerr << "soak: the renders in turn of " << file << " failed\n";
+            status = 1;
+        }
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "--in-turn") {
+        if (argc <= 3)
+            return timeRendersInTurn(argc == 3 ? fs::path(argv[2]) : fs::path());
+        return timeEachInTurn(std::vector<std::string>(argv + 2, argv + argc));
+    }
     const int renders = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int openings = argc > 2 ? std::atoi(argv[2]) : 20;
     setenv("VK_LAYER_ENABLES", "VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT", 0);

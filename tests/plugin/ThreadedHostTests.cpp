@@ -409,6 +409,55 @@ TEST_F(ThreadedHost, AParameterSetUpDoesNotWaitForARunningRender)
     host().closeInstance(1);
 }
 
+// A parameter set-up copies the ghost group, taking object ids, while
+// renders parse groups the engine has not seen, whose ghosts take ids too:
+// under ThreadSanitizer the two must not race, and every render still draws.
+TEST_F(ThreadedHost, AParameterSetUpWhileRendersParseNewGroups)
+{
+    Watchdog watchdog("parameter set-ups while renders parse new groups");
+    const int ghosts = host().indexOf("Ghosts List");
+    ASSERT_GT(ghosts, 0);
+    nlohmann::json group = nlohmann::json::parse(host().handleBytes(host().parameters.at(ghosts).def.u.arb_d.value).c_str());
+    std::vector<PF_Handle> values;
+    std::vector<RenderJob> jobs;
+    for (int i = 0; i < 8; ++i) {
+        group["Group Name"] = "Parsed during set-ups " + std::to_string(i);
+        PF_Handle value = host().newHandle(group.dump() + '\0');
+        values.push_back(value);
+        jobs.push_back(job(formats[i % 3]));
+        // Instance 0's table, whichever instance the set-ups have selected.
+        jobs.back().instance = 0;
+        jobs.back().adjustParameters = [ghosts, value](std::vector<testhost::HostParameter>& table) {
+            table.at(ghosts).def.u.arb_d.value = value;
+        };
+    }
+    std::vector<PF_Err> setups;
+    host().captured("parameter set-ups while renders parse new groups", [&] {
+        std::atomic<bool> rendering = true;
+        std::thread renders([&] {
+            for (RenderJob& parsing : jobs)
+                host().renderDetached(parsing);
+            rendering = false;
+        });
+        while (rendering) {
+            SecondInstanceSetUp setUp;
+            setUp.run();
+            setups.push_back(setUp.result);
+        }
+        renders.join();
+    });
+    EXPECT_EQ(setups, std::vector<PF_Err>(setups.size(), PF_Err_NONE));
+    for (size_t i = 0; i < jobs.size(); ++i)
+        expectRendered(jobs[i], "render " + std::to_string(i));
+    for (PF_Handle value : values)
+        EXPECT_EQ(host().disposeHandle(ghosts, value), PF_Err_NONE);
+    host().closeInstance(1);
+    RenderJob last = job(PF_PixelFormat_ARGB32);
+    host().renderFrame(last);
+    expectRendered(last, "the render of the instance's own group");
+    expectTexturesAtBaseline("after the renders");
+}
+
 TEST_F(InterfaceWithRenders, AParameterSetUpFromInsideTheInterfaceLoop)
 {
     // Without the mend this is a deadlock on the interface's own thread.
