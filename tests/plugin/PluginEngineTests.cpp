@@ -320,6 +320,21 @@ std::shared_ptr<testhost::HostWorld> unreadWorld(int width, int height)
     return world;
 }
 
+// After conditions repeated on every render, a real error still reaches the
+// message list.
+void expectARealErrorListed()
+{
+    host().config.pixelDataMissing = true;
+    host().assignLayer(0, testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 36));
+    const size_t before = host().messages.size();
+    RenderJob job;
+    job.request = {0, 0, 64, 36};
+    job.output = testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 36);
+    host().renderFrame(job);
+    EXPECT_EQ(job.render, PF_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(host().countMessages(5, "", "Layer to Texture: Could not get pixel data from layer", before), 1u);
+}
+
 // Conditions that hold on every frame of a host's render: each reaches the
 // host on every render and the message list once, so that after hundreds of
 // renders the list still takes a real error.
@@ -410,17 +425,8 @@ TEST_F(PluginEngine, AConditionOnEveryRenderIsListedOnce)
         EXPECT_EQ(host().countMessages(c.level, "", c.text, before), 1u);
     }
 
-    // A real error after them all still reaches the list.
     host().config = {};
-    host().config.pixelDataMissing = true;
-    host().assignLayer(0, testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 36));
-    const size_t before = host().messages.size();
-    RenderJob job;
-    job.request = {0, 0, 64, 36};
-    job.output = testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 36);
-    host().renderFrame(job);
-    EXPECT_EQ(job.render, PF_Err_OUT_OF_MEMORY);
-    EXPECT_EQ(host().countMessages(5, "", "Layer to Texture: Could not get pixel data from layer", before), 1u);
+    expectARealErrorListed();
     EXPECT_EQ(host().boxes.size(), boxes) << "no box waits for a click in a render";
     host().config = {};
 }
@@ -474,15 +480,7 @@ TEST_F(PluginEngine, EffectsRenderingInTurnListEachConditionOnce)
     EXPECT_EQ(notFinite, 1u);
     EXPECT_EQ(host().countMessages(3, "", brokenGroup, before), 1u);
 
-    host().config.pixelDataMissing = true;
-    host().assignLayer(0, testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 36));
-    const size_t beforeError = host().messages.size();
-    RenderJob job;
-    job.request = {0, 0, 64, 36};
-    job.output = testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 36);
-    host().renderFrame(job);
-    EXPECT_EQ(job.render, PF_Err_OUT_OF_MEMORY);
-    EXPECT_EQ(host().countMessages(5, "", "Layer to Texture: Could not get pixel data from layer", beforeError), 1u);
+    expectARealErrorListed();
     host().config = {};
     host().closeInstance(second);
 }
