@@ -113,6 +113,21 @@ protected:
     }
 
     static bool windowHidden() { return SDL_GetWindowFlags(getAppState().window) & SDL_WINDOW_HIDDEN; }
+
+    // After conditions repeated on every render, a real error still reaches
+    // the message list.
+    static void expectARealErrorListed()
+    {
+        host().config.pixelDataMissing = true;
+        host().assignLayer(0, testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 36));
+        const size_t before = host().messages.size();
+        RenderJob job;
+        job.request = {0, 0, 64, 36};
+        job.output = testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 36);
+        host().renderFrame(job);
+        EXPECT_EQ(job.render, PF_Err_OUT_OF_MEMORY);
+        EXPECT_EQ(host().countMessages(5, "", "Layer to Texture: Could not get pixel data from layer", before), 1u);
+    }
 };
 
 bool presence(std::string_view name)
@@ -318,21 +333,6 @@ std::shared_ptr<testhost::HostWorld> unreadWorld(int width, int height)
     auto world = testhost::makeWorld(PF_PixelFormat_ARGB32, width, 1);
     world->world.height = height;
     return world;
-}
-
-// After conditions repeated on every render, a real error still reaches the
-// message list.
-void expectARealErrorListed()
-{
-    host().config.pixelDataMissing = true;
-    host().assignLayer(0, testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 36));
-    const size_t before = host().messages.size();
-    RenderJob job;
-    job.request = {0, 0, 64, 36};
-    job.output = testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 36);
-    host().renderFrame(job);
-    EXPECT_EQ(job.render, PF_Err_OUT_OF_MEMORY);
-    EXPECT_EQ(host().countMessages(5, "", "Layer to Texture: Could not get pixel data from layer", before), 1u);
 }
 
 // Conditions that hold on every frame of a host's render: each reaches the
