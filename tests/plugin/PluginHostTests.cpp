@@ -68,6 +68,8 @@ struct Session {
     size_t foreignMessages = 0;
     PF_Err setup = -1;
     PF_OutData setupOut{};
+    // Other tests clear the host's record of return messages.
+    std::vector<std::string> setupTexts;
 };
 
 Session& session()
@@ -88,6 +90,7 @@ Session& session()
         s->host->config.applId = PF_APPL_ID_AFTER_EFFECTS;
         s->setup = s->host->globalSetup();
         s->setupOut = s->host->outData();
+        s->setupTexts = s->host->returnMessageTexts;
         return s;
     }();
     return *made;
@@ -178,7 +181,7 @@ TEST_F(SessionTest, GlobalSetUpInAfterEffectsOnly)
     EXPECT_EQ(host().countMessages(ErrorPopupLevel, "Plugin Folder Path", "Could not get the plugin folder path."), 0u);
     // The engine's popups inside the command open no box that would hold the
     // host's thread: their texts go into the return message.
-    const std::vector<std::string>& texts = host().returnMessageTexts;
+    const std::vector<std::string>& texts = s.setupTexts;
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Validation layers are enabled!"), texts.end())
         << "the root's preferences turn the validation layer on";
     for (const testhost::MessageBox& box : host().boxes)
