@@ -28,6 +28,11 @@ protected:
         ASSERT_EQ(host.paramsSetup(), PF_Err_NONE);
         info = parameterIndexMap().indexOf("Info");
         ASSERT_EQ(info, 1);
+        // The pointer and the reports of an earlier test's effect, which may
+        // have had this host's effect reference: a pointer move outside the
+        // button and a clean draw leave neither behind.
+        pointerAt(0, 0);
+        draw();
     }
     void TearDown() override { EXPECT_TRUE(host.problems().empty()); }
 
