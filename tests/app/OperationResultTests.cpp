@@ -403,6 +403,10 @@ TEST_F(OperationResultTest, CtrlShiftUTurnsObserverModeOn)
         {ImGuiKeyModFlags_Shift, false},
         {ImGuiKeyModFlags_Ctrl | ImGuiKeyModFlags_Shift | ImGuiKeyModFlags_Alt, true},
     };
+    // What the main window makes on its first frame (the overview's
+    // pictures) is made before observer mode is on: its uploads would each
+    // wait in a result window for a Space that never comes.
+    ui.frame([] { drawMainWindow(); });
     for (const Case& c : cases) {
         getAppState().observerMode = false;
         ui.pressKey(SDL_SCANCODE_U, c.modifiers, [&] { ui.frame([] { drawMainWindow(); }); });
