@@ -118,6 +118,10 @@ InterfaceHarness::~InterfaceHarness()
     if (GImGui->OpenPopupStack.Size > 0)
         ImGui::ClosePopupToLevel(0, false);
     ImGui::ClearActiveID();
+    // Keys that moved the navigation turn the pointer's hovering off until
+    // the pointer moves; the next test's pointer starts nowhere and its first
+    // move does not count as one, so hovering would stay off for it.
+    GImGui->NavDisableMouseHover = false;
     ImGui::GetStyle() = style_;
     ImGui::GetStyleAdditions() = styleAdditions_;
     useSystemTime();
