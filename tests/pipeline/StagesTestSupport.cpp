@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "gpu/TextureVK.h"
 #include "parameters/ParameterManagers.h"
+#include "pipeline/InputSignature.h"
 #include "pipeline/Pipeline.h"
 
 #include <glm/vec2.hpp>
@@ -31,6 +32,9 @@ void StagesTest::SetUp()
     setResolution(320, 180);
     setHighBitDepth(false);
     getAppState().renderContinuously = false;
+    // Results an earlier test kept would be published without the work a
+    // test counts or looks at.
+    forgetReusedResults();
 }
 
 void StagesTest::TearDown()

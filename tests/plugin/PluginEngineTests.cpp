@@ -212,6 +212,9 @@ TEST_F(PluginEngine, EffectsRenderingInTurnMakeNothingAfterTheSecondRound)
     ASSERT_TRUE(ghostGroupFromString(firstText, first));
     ASSERT_GT(first.size(), 0u) << "a group without ghosts shows nothing";
 
+    // Caches that earlier tests filled near their limits would be cleared
+    // for what those tests left, not for what this one makes.
+    clearAllCaches();
     auto made = [] {
         return std::array<int, 5>{TextureVK::constructedCount(), DescriptorSetVK::createdCount(),
                                   compiledPipelineCompilations(), pipelineCacheSize(), descriptorSetCacheSize()};

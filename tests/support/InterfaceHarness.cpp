@@ -91,11 +91,15 @@ InterfaceHarness::InterfaceHarness()
     drainEvents();
     ImGui::InstallLayer();
     // Windows keep what earlier tests left in them: each test finds them
-    // scrolled to the top, with their tree nodes as the code opens them.
+    // scrolled to the top, with their tree nodes as the code opens them, and
+    // empty, so what an earlier test drew in them gives no scroll bar.
     for (ImGuiWindow* window : GImGui->Windows) {
         window->Scroll = ImVec2(0.0f, 0.0f);
         window->ScrollTarget = ImVec2(FLT_MAX, FLT_MAX);
         window->StateStorage.Clear();
+        window->DC.CursorMaxPos = window->DC.CursorStartPos;
+        window->DC.IdealMaxPos = window->DC.CursorStartPos;
+        window->ContentSize = window->ContentSizeIdeal = ImVec2(0.0f, 0.0f);
     }
     style_ = ImGui::GetStyle();
     styleAdditions_ = ImGui::GetStyleAdditions();
