@@ -16,8 +16,16 @@ bool RenderMutex::try_lock()
 
 bool RenderMutex::tryLockFor(std::chrono::steady_clock::duration bound)
 {
-    if (!mutex_.try_lock_for(bound))
-        return false;
+    // Polled rather than a timed wait on the steady clock: that wait is
+    // pthread_mutex_clocklock, which GCC 12's ThreadSanitizer does not see,
+    // so it would report our unlock after it as one of a lock never taken.
+    // The end waits this way once, at exit.
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!mutex_.try_lock()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     holder_ = std::this_thread::get_id();
     return true;
 }

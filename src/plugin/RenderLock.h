@@ -20,7 +20,7 @@ public:
     bool heldByThisThread() const { return holder_.load() == std::this_thread::get_id(); }
 
 private:
-    std::timed_mutex mutex_;
+    std::mutex mutex_;
     std::atomic<std::thread::id> holder_{};
 };
 
