@@ -19,6 +19,12 @@ optimise="-O1 -g1 -DNDEBUG"
 targets=(glimmerdrome_resources glimmerdrome_meshes default_presets glimmerdrome_plugin glimmerdrome_testhost_program plugin_host_tests plugin_thread_tests plugin_unit_tests
          interface_tests widget_tests window_tests app_tests operation_result_tests)
 
+# A report fails the process (exit code 66) at its end, in the tests and in
+# the tools the build runs (it renders the preset previews); the run goes on
+# so that one run shows every report; a longer access history keeps the
+# stack of the earlier access in long runs.
+export TSAN_OPTIONS="suppressions=$here/scripts/tsan.supp:halt_on_error=0:exitcode=66:second_deadlock_stack=1:history_size=4:report_signal_unsafe=0"
+
 start=$(date +%s)
 launcher=()
 if command -v ccache >/dev/null; then
@@ -36,10 +42,6 @@ fi
 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 built=$(date +%s)
 
-# A report fails the process (exit code 66) at its end; the run goes on so
-# that one run shows every report; a longer access history keeps the stack
-# of the earlier access in long runs.
-export TSAN_OPTIONS="suppressions=$here/scripts/tsan.supp:halt_on_error=0:exitcode=66:second_deadlock_stack=1:history_size=4:report_signal_unsafe=0"
 status=0
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 3600 -R "$tests") || status=$?
 end=$(date +%s)
