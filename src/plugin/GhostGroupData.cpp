@@ -122,10 +122,12 @@ struct KeptGroups {
     std::deque<KeptGroup> groups;
 };
 
+// Never destroyed, like the broken-value memories: a host thread may still
+// read while the process ends.
 KeptGroups& keptGroups()
 {
-    static KeptGroups kept;
-    return kept;
+    static auto* kept = new KeptGroups;
+    return *kept;
 }
 
 // The effect's kept group, while its text is exactly the host's text: the
