@@ -64,6 +64,8 @@ std::string temporaryName()
 
 } // namespace
 
+void (*temporaryFileCreated)(int descriptor) = nullptr;
+
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view contents, std::string& failure)
 {
     std::filesystem::path target;
@@ -73,13 +75,16 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view con
     const bool replacing = stat(target.c_str(), &old) == 0;
 
     // The temporary file lives in the target's folder, so the rename never
-    // crosses a file system. 0666 lets the umask decide for a new file.
+    // crosses a file system. 0666 lets the umask decide for a new file. A
+    // replacement starts owner-only: someone who opened it while it was wider
+    // would keep reading what is written after it gets the old file's mode.
     const std::filesystem::path folder = target.parent_path();
+    const mode_t creationMode = replacing ? 0600 : 0666;
     std::string temporary;
     int descriptor = -1;
     for (int attempt = 0; descriptor < 0 && attempt < 100; ++attempt) {
         temporary = (folder / temporaryName()).string();
-        descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, creationMode);
         if (descriptor < 0 && errno != EEXIST)
             break;
     }
@@ -87,6 +92,8 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view con
         failure = "create: " + systemReason(errno);
         return false;
     }
+    if (temporaryFileCreated)
+        temporaryFileCreated(descriptor);
     auto abandon = [&](const std::string& step, int error) {
         if (descriptor >= 0)
             close(descriptor);
@@ -125,13 +132,16 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view con
         return abandon("replace", errno);
 
     // The new name survives a crash only once the folder is on disk; the
-    // file is complete either way, so a failure here only warns.
+    // file is complete either way, so a failure here only warns. A folder the
+    // user may write but not list cannot be opened for it, and every save
+    // into it would warn about what the user cannot change: it is skipped.
     const std::string folderName = folder.empty() ? std::string(".") : folder.string();
     const int folderDescriptor = open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int synced = folderDescriptor < 0 ? -1 : fsync(folderDescriptor);
+    if (folderDescriptor < 0)
+        return true;
+    const int synced = fsync(folderDescriptor);
     const int syncError = errno;
-    if (folderDescriptor >= 0)
-        close(folderDescriptor);
+    close(folderDescriptor);
     if (synced != 0)
         sendMessage(Warning, "Saving File",
                     "Saved " + target.string() + ", but its folder could not be synced: " + systemReason(syncError));

@@ -4,10 +4,12 @@
 // the target, which is then renamed over it.
 //
 // The replaced file keeps its permission bits (and owner and group where the
-// process may set them); a new file gets what the umask allows. A symbolic
-// link stays: the file at the end of its chain is replaced, or made when the
-// chain ends nowhere. A folder that cannot be synced after the rename is
-// reported as a Warning; the save itself has succeeded.
+// process may set them), and its temporary is readable by its owner alone
+// until it has them; a new file gets what the umask allows. A symbolic link
+// stays: the file at the end of its chain is replaced, or made when the chain
+// ends nowhere. After the rename the folder is synced; a failed sync is
+// reported as a Warning, a folder that cannot be opened for it (one the user
+// may write but not list) is skipped, and the save itself has succeeded.
 
 #include <filesystem>
 #include <string>
@@ -17,3 +19,8 @@
 // that failed with the system's reason, the target is as it was and no
 // temporary file is left behind.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view contents, std::string& failure);
+
+// For tests: when set, called with the temporary file's descriptor as soon as
+// it is created, before anything is written, so a test can see the mode it
+// was made with. Null in the program; set only while no save runs.
+extern void (*temporaryFileCreated)(int descriptor);

@@ -2,9 +2,13 @@
 
 #include "core/AtomicFile.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <sstream>
 #include <system_error>
 
@@ -30,6 +34,14 @@ std::string readText(const fs::path& file)
     return text.str();
 }
 
+// Modes read as octal in a failure.
+std::string octal(mode_t mode)
+{
+    std::ostringstream text;
+    text << std::oct << std::setw(4) << std::setfill('0') << (mode & 07777);
+    return text.str();
+}
+
 // Temporary files are hidden; none may be left behind, whatever happened.
 std::vector<std::string> hiddenEntries(const fs::path& folder)
 {
@@ -40,17 +52,46 @@ std::vector<std::string> hiddenEntries(const fs::path& folder)
     return hidden;
 }
 
+// A folder with the set-group-id bit hands its group to what is made in it.
+gid_t groupOfANewFile(const fs::path& folder)
+{
+    struct stat status {};
+    EXPECT_EQ(stat(folder.c_str(), &status), 0) << folder;
+    return (status.st_mode & S_ISGID) ? status.st_gid : getegid();
+}
+
 class AtomicFileTest : public MessageTest {
 protected:
     ScratchFolder scratch;
+
+    // Saves over a 0640 file given to `owner` and `group`; the new text must
+    // come with both and the mode.
+    void expectOwnershipKept(uid_t owner, gid_t group)
+    {
+        const fs::path file = scratch.path() / "owned.json";
+        writeText(file, "old", 0640);
+        ASSERT_EQ(chown(file.c_str(), owner, group), 0) << std::strerror(errno);
+
+        std::string failure;
+        EXPECT_TRUE(writeFileAtomically(file, "new", failure)) << failure;
+
+        struct stat status {};
+        ASSERT_EQ(stat(file.c_str(), &status), 0);
+        EXPECT_EQ(octal(status.st_mode), "0640");
+        EXPECT_EQ(status.st_uid, owner);
+        EXPECT_EQ(status.st_gid, group);
+        EXPECT_EQ(readText(file), "new");
+        EXPECT_TRUE(hiddenEntries(scratch.path()).empty());
+        EXPECT_EQ(messageTexts(), std::vector<std::string>{});
+    }
 };
 
 } // namespace
 
-// What a save does to the file it replaces: permission bits, owner and group
-// stay, a new file gets what the umask allows, links stay while the file at
-// the end of their chain gets the text, and any name the file system takes
-// can be saved.
+// What a save does to the file it replaces: permission bits stay, a new file
+// gets what the umask allows and the group its folder gives, links stay while
+// the file at the end of their chain gets the text, and any name the file
+// system takes can be saved.
 TEST_F(AtomicFileTest, ReplacesTheFileAndKeepsWhatItIs)
 {
     const std::string text = "{\n    \"new\": true\n}\n";
@@ -64,8 +105,6 @@ TEST_F(AtomicFileTest, ReplacesTheFileAndKeepsWhatItIs)
         mode_t mode;
         std::vector<fs::path> links; // relative; still links afterwards
         std::string failure;         // a part of the failure's text
-        uid_t owner = geteuid();
-        gid_t group = getegid();
     };
     const std::vector<Case> cases = {
         {"0600 kept", 022,
@@ -78,13 +117,6 @@ TEST_F(AtomicFileTest, ReplacesTheFileAndKeepsWhatItIs)
          "a/new.json", 0600, {}, ""},
         {"new file under umask 022", 022, [](const fs::path& a, const fs::path&) { return a / "new.json"; },
          "a/new.json", 0644, {}, ""},
-        {"owner and group kept", 022,
-         [](const fs::path& a, const fs::path&) {
-             writeText(a / "owned.json", "old", 0640);
-             EXPECT_EQ(chown((a / "owned.json").c_str(), 4321, 8765), 0);
-             return a / "owned.json";
-         },
-         "a/owned.json", 0640, {}, "", 4321, 8765},
         {"absolute link into another folder", 022,
          [](const fs::path& a, const fs::path& b) {
              writeText(b / "target.json", "old", 0640);
@@ -146,9 +178,9 @@ TEST_F(AtomicFileTest, ReplacesTheFileAndKeepsWhatItIs)
             struct stat status {};
             EXPECT_EQ(lstat((root / c.written).c_str(), &status), 0);
             EXPECT_TRUE(S_ISREG(status.st_mode));
-            EXPECT_EQ(status.st_mode & 07777, c.mode);
-            EXPECT_EQ(status.st_uid, c.owner);
-            EXPECT_EQ(status.st_gid, c.group);
+            EXPECT_EQ(octal(status.st_mode), octal(c.mode));
+            EXPECT_EQ(status.st_uid, geteuid());
+            EXPECT_EQ(status.st_gid, groupOfANewFile((root / c.written).parent_path()));
             EXPECT_EQ(readText(root / c.written), text);
         }
         for (size_t l = 0; l < c.links.size(); ++l) {
@@ -159,6 +191,98 @@ TEST_F(AtomicFileTest, ReplacesTheFileAndKeepsWhatItIs)
         EXPECT_TRUE(hiddenEntries(root / "b").empty());
         EXPECT_EQ(messageTexts(), std::vector<std::string>{});
     }
+}
+
+// Only a process that may give files away can lay out a file that belongs to
+// someone else; the probe gives a scratch file to other ids.
+TEST_F(AtomicFileTest, ReplacedFileKeepsItsOwnerAndGroup)
+{
+    const uid_t owner = 4321;
+    const gid_t group = 8765;
+    const fs::path probe = scratch.path() / "probe";
+    writeText(probe, "", 0600);
+    if (chown(probe.c_str(), owner, group) != 0)
+        GTEST_SKIP() << "the owner part did not run: this process may not give a file away (chown to " << owner
+                     << ":" << group << ": " << std::strerror(errno)
+                     << "); it runs where the process may change owners, as root";
+    fs::remove(probe);
+    expectOwnershipKept(owner, group);
+}
+
+// What an ordinary user sees of the same: a file given to another of the
+// user's groups keeps that group, not the one a new file would get.
+TEST_F(AtomicFileTest, ReplacedFileKeepsAnotherOfTheUsersGroups)
+{
+    const gid_t usual = groupOfANewFile(scratch.path());
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)));
+    ASSERT_EQ(getgroups(static_cast<int>(groups.size()), groups.data()), static_cast<int>(groups.size()));
+    groups.push_back(getegid());
+    const auto other = std::find_if(groups.begin(), groups.end(), [&](gid_t group) { return group != usual; });
+    if (other == groups.end())
+        GTEST_SKIP() << "the group part did not run: the user is in no group besides " << usual
+                     << ", the one a new file gets in " << scratch.path();
+    expectOwnershipKept(geteuid(), *other);
+}
+
+// A replacement's temporary is made owner-only: one opened while it was wider
+// could be read on after it gets the old file's mode. A new file's is made
+// with what the umask allows, as the file itself.
+TEST_F(AtomicFileTest, TemporaryIsNeverWiderThanTheFileAtItsCreation)
+{
+    static std::vector<std::string> createdModes;
+    struct Case {
+        const char* name;
+        mode_t old; // 0: no file yet
+        mode_t created;
+        mode_t saved;
+    };
+    const Case cases[] = {
+        {"0600 file replaced", 0600, 0600, 0600},
+        {"0644 file replaced", 0644, 0600, 0644},
+        {"new file", 0, 0644, 0644},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = scratch.path() / "flare.json";
+        fs::remove(file);
+        if (c.old)
+            writeText(file, "old", c.old);
+        createdModes.clear();
+
+        const mode_t savedMask = umask(022);
+        temporaryFileCreated = [](int descriptor) {
+            struct stat status {};
+            EXPECT_EQ(fstat(descriptor, &status), 0);
+            createdModes.push_back(octal(status.st_mode));
+        };
+        std::string failure;
+        const bool saved = writeFileAtomically(file, "private", failure);
+        temporaryFileCreated = nullptr;
+        umask(savedMask);
+
+        EXPECT_TRUE(saved) << failure;
+        EXPECT_EQ(createdModes, std::vector<std::string>{octal(c.created)});
+        struct stat status {};
+        EXPECT_EQ(stat(file.c_str(), &status), 0);
+        EXPECT_EQ(octal(status.st_mode), octal(c.saved));
+    }
+}
+
+// A folder the user may write and enter but not list (-wx) cannot be opened
+// for the sync after the rename; the save is complete, so it says nothing.
+// Root may open any folder: the case shows only for an ordinary user.
+TEST_F(AtomicFileTest, SaveIntoAFolderThatCannotBeListedSendsNoMessage)
+{
+    const fs::path folder = scratch.path() / "write-only";
+    fs::create_directory(folder);
+    fs::permissions(folder, static_cast<fs::perms>(0300));
+    std::string failure;
+    const bool saved = writeFileAtomically(folder / "flare.json", "new", failure);
+    fs::permissions(folder, fs::perms::owner_all); // so that the scratch folder can go
+
+    EXPECT_TRUE(saved) << failure;
+    EXPECT_EQ(readText(folder / "flare.json"), "new");
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{});
 }
 
 // A write that fails half-way leaves the old file as it was and nothing else.
