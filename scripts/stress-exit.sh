@@ -82,15 +82,16 @@ make_root() {
 }
 
 # The session of the README, then exit() in turn with the engine idle,
-# inside a render on its thread, during a render on another thread, or the
-# host's own end after the script.
+# inside a render on its thread, during a render on another thread (at its
+# output or inside its parameter checkout), or the host's own end after the
+# script.
 one_host() {
   local i=$1
   local root=$work/host-root-$i
   local out=$work/host-$i.log
   local script=$work/host-$i.txt
-  local ways=(idle in-render render-apart "")
-  local way=${ways[$((i % 4))]}
+  local ways=(idle in-render render-apart checkout-apart "")
+  local way=${ways[$((i % ${#ways[@]}))]}
   make_root "$root" "$plugin"
   echo accepted > "$root/config/EULA_accepted.txt"
   cp "$session" "$script"

@@ -27,7 +27,7 @@ struct ConnectionSetting {
 
 ConnectionSetting& connectionSetting()
 {
-    static ConnectionSetting setting;
+    static auto& setting = *new ConnectionSetting;
     return setting;
 }
 

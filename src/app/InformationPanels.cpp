@@ -47,7 +47,7 @@ std::string buildLine()
 
 const std::array<std::string, 5>& aboutLines()
 {
-    static const std::array<std::string, 5> lines = {
+    static const auto& lines = *new std::array<std::string, 5>{
         buildLine(),
         "Made by the Glimmerdrome team.",
         "Lens flares computed on your GPU, with Vulkan.",

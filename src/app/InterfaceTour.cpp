@@ -128,11 +128,11 @@ const std::unordered_map<int, TourInfoPlacement> tourInfoPlacement = {
 
 TourState& getTourState()
 {
-    static TourState state = [] {
+    static auto& state = *new TourState([] {
         TourState loaded;
         loaded.stepTime = currentTimeTicks();
         return loaded;
-    }();
+    }());
     return state;
 }
 

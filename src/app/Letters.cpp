@@ -229,7 +229,7 @@ std::string letterResponseText(const std::string& letterText, const std::string&
 
 LetterWindowState& letterWindowState()
 {
-    static LetterWindowState state;
+    static auto& state = *new LetterWindowState;
     return state;
 }
 

@@ -27,7 +27,7 @@ constexpr ImGuiWindowFlags fixedChildFlags = ImGuiWindowFlags_NoScrollbar | ImGu
 
 OperationResultFrameObserver& frameObserver()
 {
-    static OperationResultFrameObserver observer;
+    static auto& observer = *new OperationResultFrameObserver;
     return observer;
 }
 
@@ -41,7 +41,7 @@ struct Placement {
 
 Placement& placement()
 {
-    static Placement p;
+    static auto& p = *new Placement;
     return p;
 }
 

@@ -16,7 +16,7 @@ struct WindowServicesState {
 
 WindowServicesState& windowServices()
 {
-    static WindowServicesState state;
+    static auto& state = *new WindowServicesState;
     return state;
 }
 

@@ -7,7 +7,7 @@
 void reportSkippedOperation(int level, const std::string& title, const std::string& operationName,
                             const std::string& cause)
 {
-    static std::set<std::string> reported;
+    static auto& reported = *new std::set<std::string>;
     std::string text = "Operation skipped, " + cause + ": " + operationName;
     if (reported.insert(title + "\n" + text).second)
         sendMessage(level, title, text);

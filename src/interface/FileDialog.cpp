@@ -12,7 +12,7 @@ struct FileDialogSettings {
 
 FileDialogSettings& fileDialogSettings()
 {
-    static FileDialogSettings settings;
+    static auto& settings = *new FileDialogSettings;
     return settings;
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 FileDialogFrameObserver& frameObserver()
 {
-    static FileDialogFrameObserver observer;
+    static auto& observer = *new FileDialogFrameObserver;
     return observer;
 }
 

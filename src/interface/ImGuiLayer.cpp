@@ -44,7 +44,7 @@ struct LayerState {
 
 std::unordered_map<ImGuiContext*, LayerState>& states()
 {
-    static std::unordered_map<ImGuiContext*, LayerState> s;
+    static auto& s = *new std::unordered_map<ImGuiContext*, LayerState>;
     return s;
 }
 
@@ -96,7 +96,7 @@ void onShutdown(ImGuiContext* context, ImGuiContextHook*)
 // Empty while SDL's own keymap is read.
 ImGui::KeymapFunction& keymapOverride()
 {
-    static ImGui::KeymapFunction keymap;
+    static auto& keymap = *new ImGui::KeymapFunction;
     return keymap;
 }
 

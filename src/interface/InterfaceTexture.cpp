@@ -35,7 +35,7 @@ struct ImagePipeline {
 
 ImagePipeline& imagePipeline()
 {
-    static ImagePipeline p;
+    static auto& p = *new ImagePipeline;
     return p;
 }
 
@@ -210,7 +210,7 @@ void bindNextImage(const ImDrawList*, const ImDrawCmd* command)
 void bracketImageDraws(ImDrawList* list, ImTextureID fontTexture)
 {
     // Swapped with each list it rebuilds, so that frames reuse the buffers.
-    static ImVector<ImDrawCmd> commands;
+    static auto& commands = *new ImVector<ImDrawCmd>;
     commands.resize(0);
     bool changed = false;
     bool imageBound = false;

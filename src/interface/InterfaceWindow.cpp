@@ -59,7 +59,7 @@ struct WindowState {
 
 WindowState& state()
 {
-    static WindowState s;
+    static auto& s = *new WindowState;
     return s;
 }
 

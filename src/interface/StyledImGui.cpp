@@ -22,7 +22,7 @@ struct SplitterPool {
 
 SplitterPool& splitterPool()
 {
-    static SplitterPool pool;
+    static auto& pool = *new SplitterPool;
     return pool;
 }
 

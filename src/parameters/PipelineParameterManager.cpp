@@ -8,7 +8,7 @@ namespace {
 
 GhostGroupLoader& ghostGroupLoader()
 {
-    static GhostGroupLoader loader;
+    static auto& loader = *new GhostGroupLoader;
     return loader;
 }
 

@@ -44,10 +44,12 @@ std::shared_ptr<TextureVK> polarConvolvedTexture;
 constexpr int clipExtension = 0;
 
 // The inputs each ghost's texture was made from, by ghost id; entries go
-// with their ghost's texture when the ghost texture map prunes it.
+// with their ghost's texture when the ghost texture map prunes it. Never
+// destroyed: a render on another thread may still read it while the process
+// ends.
 std::unordered_map<int, ReusedResult>& ghostResults()
 {
-    static std::unordered_map<int, ReusedResult> results;
+    static auto& results = *new std::unordered_map<int, ReusedResult>;
     const auto& textures = getGhostTextureMap().textures;
     std::erase_if(results, [&textures](const auto& entry) { return !textures.contains(entry.first); });
     return results;

@@ -1,9 +1,11 @@
 #include "plugin/CommandDispatch.h"
 
+#include "gpu/GraphicsEnd.h"
 #include "plugin/GhostGroupData.h"
 #include "plugin/GlobalCommands.h"
 #include "plugin/HostMessage.h"
 #include "plugin/ParameterRegistration.h"
+#include "plugin/RenderPath.h"
 
 #include <exception>
 #include <new>
@@ -19,6 +21,9 @@ PF_Err runHandler(CommandHandler handler, PF_InData* in_data, PF_OutData* out_da
 PF_Err runCommand(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output,
                   void* extra)
 {
+    // During the host's exit: after the engine's end nothing of ours runs.
+    if (graphicsEnded())
+        return refuseAfterEngineEnd(in_data, out_data);
     const CommandHandlers& handlers = commandHandlers();
     switch (cmd) {
     case PF_Cmd_ABOUT: about(in_data, out_data); return PF_Err_NONE;
@@ -77,10 +82,12 @@ std::string commandName(PF_Cmd cmd)
     }
 }
 
+// Never destroyed: a host thread may still send a command while the process
+// ends.
 CommandHandlers& commandHandlers()
 {
-    static CommandHandlers handlers;
-    return handlers;
+    static auto* handlers = new CommandHandlers;
+    return *handlers;
 }
 
 PF_Err dispatchCommand(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],

@@ -22,20 +22,16 @@ void endEngineAtExit()
     RenderMutex& mutex = renderMutex();
     // exit() inside a render or with the interface open: nothing else of
     // ours runs while this thread holds the lock.
-    if (mutex.heldByThisThread()) {
-        endEngine(EXIT_FAILURE);
-        return;
-    }
-    if (!mutex.tryLockFor(graphicsEndBound)) {
+    if (!mutex.heldByThisThread() && !mutex.tryLockFor(graphicsEndBound)) {
         // The holder may be inside a queue submission: no Vulkan call.
         sendMessage(Error, "Glimmerdrome",
                     "A host render held the render lock for more than " + std::to_string(graphicsEndBound.count()) +
                         " s at exit; the program ends without its exit handlers.");
         endProcessNow(EXIT_FAILURE);
     }
+    // Kept held: a render that waits for the lock would run while this
+    // thread destroys what it reads. The process ends with them waiting.
     endEngine(EXIT_FAILURE);
-    // Renders waiting for the lock find the end and refuse.
-    mutex.unlock();
 }
 
 void installEngineEnd()

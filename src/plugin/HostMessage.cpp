@@ -14,15 +14,18 @@ std::string_view cutAtUtf8Boundary(std::string_view text, size_t limit)
     return text.substr(0, end);
 }
 
+bool fillHostReturnMessage(const PF_InData* in_data, PF_OutData* out_data, const std::string& text)
+{
+    if (!in_data || !in_data->utils || !in_data->utils->ansi.sprintf || !out_data)
+        return false;
+    // The text is an argument, never the format: it may hold '%'.
+    std::string fitted(cutAtUtf8Boundary(text, PF_MAX_EFFECT_MSG_LEN));
+    return in_data->utils->ansi.sprintf(out_data->return_msg, "%s", fitted.c_str()) >= 0;
+}
+
 void writeHostReturnMessage(const PF_InData* in_data, PF_OutData* out_data, const std::string& text)
 {
-    bool written = false;
-    if (in_data && in_data->utils && in_data->utils->ansi.sprintf && out_data) {
-        // The text is an argument, never the format: it may hold '%'.
-        std::string fitted(cutAtUtf8Boundary(text, PF_MAX_EFFECT_MSG_LEN));
-        written = in_data->utils->ansi.sprintf(out_data->return_msg, "%s", fitted.c_str()) >= 0;
-    }
-    if (!written)
+    if (!fillHostReturnMessage(in_data, out_data, text))
         sendMessage(Error, "Message Box", "Could not create AE message Box.");
 }
 

@@ -16,6 +16,11 @@ void showHostMessage(const PF_InData* in_data, PF_OutData* out_data, MessageLeve
 // already holds.
 void writeHostReturnMessage(const PF_InData* in_data, PF_OutData* out_data, const std::string& text);
 
+// The text into the host's return message and nowhere else, not even a
+// report of its failure (false): for the answers after the engine's end,
+// when the message system may already be gone.
+bool fillHostReturnMessage(const PF_InData* in_data, PF_OutData* out_data, const std::string& text);
+
 // At most limit bytes of text, never ending inside a UTF-8 sequence.
 std::string_view cutAtUtf8Boundary(std::string_view text, size_t limit);
 

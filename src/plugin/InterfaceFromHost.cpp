@@ -141,9 +141,10 @@ PassKind eventPassKind(int32_t event)
 
 } // namespace
 
+// Never destroyed: a host thread may still draw while the process ends.
 const std::array<ButtonPicture, 3>& infoButtonPictures()
 {
-    static std::array<ButtonPicture, 3> pictures;
+    static auto& pictures = *new std::array<ButtonPicture, 3>;
     const EmbeddedResource sources[] = {embeddedImages::infoButtonFace(), embeddedImages::infoButtonShade(),
                                         embeddedImages::infoButtonLabel()};
     for (size_t i = 0; i < pictures.size(); ++i)
@@ -319,8 +320,6 @@ PF_Err openInterface(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* para
 {
     if (!in_data || !out_data)
         return PF_Err_BAD_CALLBACK_PARAM;
-    if (graphicsEnded())
-        return refuseAfterEngineEnd(in_data, out_data);
     AppState& state = getAppState();
     if (!state.setupDone) {
         // Renders must not find set-up done while its last device steps run.

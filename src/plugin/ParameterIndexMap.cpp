@@ -36,8 +36,10 @@ void ParameterIndexMap::merge(const Entries& entries, int registeredCount)
     registeredCount_ = registeredCount;
 }
 
+// Never destroyed: made at the parameter set-up, after the engine's end was
+// registered, it would otherwise go before the end while a render reads it.
 ParameterIndexMap& parameterIndexMap()
 {
-    static ParameterIndexMap map;
-    return map;
+    static auto* map = new ParameterIndexMap;
+    return *map;
 }

@@ -168,10 +168,11 @@ struct PublishedValues {
     std::shared_ptr<const ParameterManager> latest;
 };
 
+// Never destroyed: a render may still publish while the process ends.
 PublishedValues& publishedValues()
 {
-    static PublishedValues values;
-    return values;
+    static auto* values = new PublishedValues;
+    return *values;
 }
 
 PF_Err registerInHost(const ParameterVariant& variant, HostRegistration& registration)

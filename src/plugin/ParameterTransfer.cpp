@@ -5,7 +5,9 @@
 #include "parameters/Parameter.h"
 #include "parameters/ParameterManagers.h"
 #include "parameters/ProjectResolution.h"
+#include "plugin/EffectRecords.h"
 #include "plugin/GhostGroupData.h"
+#include "plugin/HostMessage.h"
 #include "plugin/ParameterIndexMap.h"
 #include "plugin/ParameterRegistration.h"
 
@@ -14,7 +16,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -87,40 +88,62 @@ PF_ParamDef* commandControl(const ParameterTransferContext& context, const std::
     return context.params[*index];
 }
 
-// A host value the engine cannot take as it is gets a Warning, once for each
-// such value while it stays; a fitting value forgets the report.
-void reportHostValue(const std::string& name, const std::optional<std::string>& problem)
+// What each effect instance was last told of its host values, by the
+// value's name: another instance holding another value does not make it
+// heard again.
+using HostValueReports = std::unordered_map<std::string, std::string>;
+
+// Never destroyed: a host render may still read it while the process ends.
+EffectRecords<HostValueReports>& hostValueReports()
 {
-    static std::mutex mutex;
-    static std::unordered_map<std::string, std::string> reported;
-    std::lock_guard lock(mutex);
-    if (!problem) {
-        reported.erase(name);
-        return;
-    }
-    auto [entry, added] = reported.try_emplace(name, *problem);
-    if (added || entry->second != *problem) {
+    static auto* records = new EffectRecords<HostValueReports>;
+    return *records;
+}
+
+// A host value the engine cannot take as it is: the host hears of it on
+// every pass (its return message, unless the pass already told it something
+// else: the command goes on), the message list once for each such value of an
+// effect instance while it stays; a fitting value forgets the report.
+void reportHostValue(const ParameterTransferContext& context, const std::string& name,
+                     const std::optional<std::string>& problem, const char* title = "Parameter transfer")
+{
+    const PF_ProgPtr effect = context.in_data ? context.in_data->effect_ref : nullptr;
+    const bool listed = hostValueReports().with(effect, [&](HostValueReports& reported) {
+        if (!problem) {
+            reported.erase(name);
+            return false;
+        }
+        auto [entry, added] = reported.try_emplace(name, *problem);
+        if (!added && entry->second == *problem)
+            return false;
         entry->second = *problem;
-        sendMessage(Warning, "Parameter transfer", *problem);
-    }
+        return true;
+    });
+    if (!problem)
+        return;
+    if (context.out_data && !context.out_data->return_msg[0])
+        writeHostReturnMessage(context.in_data, context.out_data, *problem);
+    if (listed)
+        sendMessage(Warning, title, *problem);
 }
 
 // A popup value outside the choices is taken as the nearest choice.
-int clampedChoice(const std::string& name, int hostValue, int choices)
+int clampedChoice(const ParameterTransferContext& context, const std::string& name, int hostValue, int choices)
 {
     int clamped = std::clamp(hostValue, 1, std::max(choices, 1));
     std::optional<std::string> problem;
     if (clamped != hostValue)
         problem = "The host value " + std::to_string(hostValue) + " of \"" + name + "\" is outside its " +
                   std::to_string(choices) + " choices: " + std::to_string(clamped) + " is used.";
-    reportHostValue(name, problem);
+    reportHostValue(context, name, problem);
     return clamped;
 }
 
 // A host number that is no finite float (NaN, infinite, beyond the float
 // range) would reach every render and be lost at the next save, where it has
 // no written form: the engine keeps its value.
-std::optional<float> finiteFromHost(const std::string& name, double hostValue)
+std::optional<float> finiteFromHost(const ParameterTransferContext& context, const std::string& name,
+                                    double hostValue)
 {
     auto narrowed = static_cast<float>(hostValue);
     std::optional<std::string> problem;
@@ -129,7 +152,7 @@ std::optional<float> finiteFromHost(const std::string& name, double hostValue)
         text << "The host value " << hostValue << " of \"" << name << "\" is not a finite number: the current value is kept.";
         problem = text.str();
     }
-    reportHostValue(name, problem);
+    reportHostValue(context, name, problem);
     if (problem)
         return std::nullopt;
     return narrowed;
@@ -140,7 +163,7 @@ std::optional<float> finiteFromHost(const std::string& name, double hostValue)
 // to their range) would reach the stages as it is, where a count of two
 // billion smudges never ends.
 template <class N>
-N withinRange(const std::string& name, N value, N minimum, N maximum)
+N withinRange(const ParameterTransferContext& context, const std::string& name, N value, N minimum, N maximum)
 {
     N kept = std::clamp(value, minimum, maximum);
     std::optional<std::string> problem;
@@ -150,7 +173,7 @@ N withinRange(const std::string& name, N value, N minimum, N maximum)
              << maximum << ": " << kept << " is used.";
         problem = text.str();
     }
-    reportHostValue(name + " range", problem);
+    reportHostValue(context, name + " range", problem);
     return kept;
 }
 
@@ -161,13 +184,19 @@ struct HostForm;
 
 template <>
 struct HostForm<int> {
-    static int read(const std::string&, const PF_ParamDef& def) { return def.u.sd.value; }
+    static int read(const ParameterTransferContext&, const std::string&, const PF_ParamDef& def)
+    {
+        return def.u.sd.value;
+    }
     static void write(PF_ParamDef& def, int value) { def.u.sd.value = value; }
 };
 
 template <>
 struct HostForm<float> {
-    static float read(const std::string&, const PF_ParamDef& def) { return static_cast<float>(def.u.fs_d.value); }
+    static float read(const ParameterTransferContext&, const std::string&, const PF_ParamDef& def)
+    {
+        return static_cast<float>(def.u.fs_d.value);
+    }
     // Floats compare in the host's precision when writing.
     static bool sameAsHost(const PF_ParamDef& def, float value) { return def.u.fs_d.value == static_cast<double>(value); }
     static void write(PF_ParamDef& def, float value) { def.u.fs_d.value = value; }
@@ -175,13 +204,16 @@ struct HostForm<float> {
 
 template <>
 struct HostForm<bool> {
-    static bool read(const std::string&, const PF_ParamDef& def) { return def.u.bd.value != 0; }
+    static bool read(const ParameterTransferContext&, const std::string&, const PF_ParamDef& def)
+    {
+        return def.u.bd.value != 0;
+    }
     static void write(PF_ParamDef& def, bool value) { def.u.bd.value = value ? 1 : 0; }
 };
 
 template <>
 struct HostForm<Color> {
-    static Color read(const std::string&, const PF_ParamDef& def)
+    static Color read(const ParameterTransferContext&, const std::string&, const PF_ParamDef& def)
     {
         const PF_Pixel& pixel = def.u.cd.value;
         return Color(pixel.red / 255.0f, pixel.green / 255.0f, pixel.blue / 255.0f, pixel.alpha / 255.0f);
@@ -196,21 +228,22 @@ struct HostForm<Color> {
 template <class T>
     requires std::is_enum_v<T>
 struct HostForm<T> {
-    static T read(const std::string& name, const PF_ParamDef& def)
+    static T read(const ParameterTransferContext& context, const std::string& name, const PF_ParamDef& def)
     {
         int choices = static_cast<int>(enumerationNames(T{}).size());
-        return static_cast<T>(clampedChoice(name, def.u.pd.value, choices) - 1);
+        return static_cast<T>(clampedChoice(context, name, def.u.pd.value, choices) - 1);
     }
     static void write(PF_ParamDef& def, T value) { def.u.pd.value = static_cast<int>(value) + 1; }
 };
 
 template <class T>
-bool sameAsHost(const std::string& name, const PF_ParamDef& def, const T& value)
+bool sameAsHost(const ParameterTransferContext& context, const std::string& name, const PF_ParamDef& def,
+                const T& value)
 {
     if constexpr (std::is_same_v<T, float>)
         return HostForm<float>::sameAsHost(def, value);
     else
-        return HostForm<T>::read(name, def) == value;
+        return HostForm<T>::read(context, name, def) == value;
 }
 
 // Stores a value read from the host: no undo record, the redo stack kept.
@@ -239,13 +272,14 @@ PF_Err readSingle(ParameterTransferContext& context, Parameter<T>& parameter)
     if (!control.held())
         return context.error;
     if constexpr (std::is_same_v<T, float>) {
-        if (std::optional<float> value = finiteFromHost(parameter.name, control.definition().u.fs_d.value))
-            storeFromHost(parameter, withinRange(parameter.name, *value, parameter.minimum, parameter.maximum));
+        if (std::optional<float> value = finiteFromHost(context, parameter.name, control.definition().u.fs_d.value))
+            storeFromHost(parameter,
+                          withinRange(context, parameter.name, *value, parameter.minimum, parameter.maximum));
     } else if constexpr (std::is_same_v<T, int>) {
-        storeFromHost(parameter, withinRange(parameter.name, control.definition().u.sd.value, parameter.minimum,
-                                             parameter.maximum));
+        storeFromHost(parameter, withinRange(context, parameter.name, control.definition().u.sd.value,
+                                             parameter.minimum, parameter.maximum));
     } else {
-        storeFromHost(parameter, HostForm<T>::read(parameter.name, control.definition()));
+        storeFromHost(parameter, HostForm<T>::read(context, parameter.name, control.definition()));
     }
     return context.error;
 }
@@ -263,13 +297,13 @@ PF_Err readPair(ParameterTransferContext& context, Parameter<LinkedPair<float>>&
     CheckedOutParameter linkedControl(context, *linked);
     if (xControl.held() && yControl.held() && linkedControl.held()) {
         bool connected = linkedControl.definition().u.bd.value != 0;
-        std::optional<float> first = finiteFromHost(name + " X", xControl.definition().u.fs_d.value);
+        std::optional<float> first = finiteFromHost(context, name + " X", xControl.definition().u.fs_d.value);
         std::optional<float> second =
-            connected ? first : finiteFromHost(name + " Y", yControl.definition().u.fs_d.value);
+            connected ? first : finiteFromHost(context, name + " Y", yControl.definition().u.fs_d.value);
         if (first && second) {
             LinkedPair<float> value(
-                withinRange(name + " X", *first, parameter.minimum.first, parameter.maximum.first),
-                withinRange(name + " Y", *second, parameter.minimum.second, parameter.maximum.second), connected);
+                withinRange(context, name + " X", *first, parameter.minimum.first, parameter.maximum.first),
+                withinRange(context, name + " Y", *second, parameter.minimum.second, parameter.maximum.second), connected);
             if (!(value == parameter.value)) {
                 parameter.value = value;
                 if (!parameter.hasFlag(ParameterFlags::NoRender))
@@ -288,7 +322,7 @@ template <class T>
 PF_Err writeSingle(ParameterTransferContext& context, const Parameter<T>& parameter)
 {
     PF_ParamDef* control = commandControl(context, parameter.name);
-    if (!control || sameAsHost(parameter.name, *control, parameter.value))
+    if (!control || sameAsHost(context, parameter.name, *control, parameter.value))
         return context.error;
     HostForm<T>::write(*control, parameter.value);
     control->uu.change_flags = PF_ChangeFlag_CHANGED_VALUE;
@@ -317,30 +351,19 @@ PF_Err writePair(ParameterTransferContext& context, const Parameter<LinkedPair<f
 }
 
 // "Project Resolution" follows the layer, within the working range; a layer
-// outside it is reported once per change of its size.
-void readProjectResolution(const PF_InData& in)
+// outside it is reported as a host value the engine cannot take as it is.
+void readProjectResolution(const ParameterTransferContext& context)
 {
-    const auto& resolution = pipelineParameterManager->projectResolution;
+    const PF_InData& in = *context.in_data;
     LinkedPair<int> fitted = fitProjectResolution(in.width, in.height);
-    static std::mutex mutex;
-    static std::optional<std::pair<int, int>> lastReported;
-    {
-        std::lock_guard lock(mutex);
-        bool outside = fitted.first != in.width || fitted.second != in.height;
-        std::pair<int, int> size{in.width, in.height};
-        if (!outside) {
-            lastReported.reset();
-        } else if (lastReported != size) {
-            lastReported = size;
-            sendMessage(Warning, projectResolutionName,
-                        "The layer is " + std::to_string(in.width) + " x " + std::to_string(in.height) +
-                            " pixels, outside the working range of " + std::to_string(projectResolutionMinimum) +
-                            " to " + std::to_string(projectResolutionMaximum) +
-                            " pixels a side: the resolution is set to " + std::to_string(fitted.first) + " x " +
-                            std::to_string(fitted.second) + ".");
-        }
-    }
-    resolution->setValueUnrecorded(fitted);
+    std::optional<std::string> problem;
+    if (fitted.first != in.width || fitted.second != in.height)
+        problem = "The layer is " + std::to_string(in.width) + " x " + std::to_string(in.height) +
+                  " pixels, outside the working range of " + std::to_string(projectResolutionMinimum) + " to " +
+                  std::to_string(projectResolutionMaximum) + " pixels a side: the resolution is set to " +
+                  std::to_string(fitted.first) + " x " + std::to_string(fitted.second) + ".";
+    reportHostValue(context, projectResolutionName, problem, projectResolutionName);
+    pipelineParameterManager->projectResolution->setValueUnrecorded(fitted);
 }
 
 void readFlaremapPosition(ParameterTransferContext& context)
@@ -363,7 +386,7 @@ void readFlaremapPosition(ParameterTransferContext& context)
              << in.downsample_y.den << " holds no pixel: \"" << flaremapPositionName << "\" keeps its value.";
         problem = text.str();
     }
-    reportHostValue(flaremapPositionName, problem);
+    reportHostValue(context, flaremapPositionName, problem);
     if (engine.valid)
         pipelineParameterManager->flaremap->custom->flaremapPosition->setValue(
             LinkedPair<float>(engine.x, engine.y, false));
@@ -466,7 +489,7 @@ PF_Err readParametersFromHost(PF_InData* in_data, PF_OutData* out_data)
     ParameterTransferContext context{in_data, out_data};
     for (const ParameterVariant& parameter : pipelineParameterManager->collectParameters())
         readParameterFromHost(context, parameter);
-    readProjectResolution(*in_data);
+    readProjectResolution(context);
     readFlaremapPosition(context);
     return context.error;
 }

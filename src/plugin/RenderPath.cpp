@@ -50,6 +50,31 @@ std::optional<int> layerIndex(int checkoutId)
     return index;
 }
 
+// The checked-out layers into the input textures, and which overrides are
+// present; under the render lock. A failure before stops the uploads only.
+PF_Err convertLayers(PF_InData* in_data, PF_OutData* out_data, const PF_SmartRenderExtra* extra,
+                     const std::array<PF_EffectWorld*, layerSlots>& worlds, PF_Err error, bool& beyondDevice)
+{
+    // The output has the layer's size at this resolution: a layer the device
+    // cannot render is refused before any of it is uploaded.
+    const auto* rect = static_cast<const PF_LRect*>(extra && extra->input ? extra->input->pre_render_data : nullptr);
+    if (rect && error == PF_Err_NONE) {
+        error = refuseLayerBeyondDevice(in_data, out_data, rect->right - rect->left, rect->bottom - rect->top);
+        beyondDevice = error != PF_Err_NONE;
+    }
+
+    InputTextures& inputs = getInputTextures();
+    if (hasPixels(worlds[0]) && error == PF_Err_NONE)
+        error = layerToTexture(in_data, out_data, worlds[0], inputs.background);
+    for (const OverrideLayer& layer : overrideLayers) {
+        bool present = hasPixels(worlds[layer.checkoutId]);
+        if (present && error == PF_Err_NONE)
+            error = layerToTexture(in_data, out_data, worlds[layer.checkoutId], inputs.texture(layer.texture));
+        setOverridePresence(layer.checkoutId, present);
+    }
+    return error;
+}
+
 } // namespace
 
 // Never destroyed: made at the first render, after the end was registered,
@@ -62,9 +87,11 @@ std::shared_ptr<TextureVK>& hostOutputTexture()
 
 PF_Err refuseAfterEngineEnd(const PF_InData* in_data, PF_OutData* out_data)
 {
+    // The exiting thread may be destroying the message list, the log's name
+    // and the parameter managers: the host alone hears of it.
     if (out_data)
         out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
-    showHostMessage(in_data, out_data, Error, endedText);
+    fillHostReturnMessage(in_data, out_data, endedText);
     return PF_Err_HANDLER_FAILED;
 }
 
@@ -138,8 +165,9 @@ PF_Err smartPreRender(PF_InData* in_data, PF_OutData*, PF_ParamDef*[], PF_LayerD
 }
 
 PF_Err readOverrideLayersForRender(PF_InData* in_data, PF_OutData* out_data, PF_SmartRenderExtra* extra,
-                                   std::unique_lock<RenderMutex>& lock)
+                                   std::unique_lock<RenderMutex>& lock, bool& beyondDevice)
 {
+    beyondDevice = false;
     std::array<PF_EffectWorld*, layerSlots> worlds{};
     std::array<bool, layerSlots> checkedOut{};
     PF_Err error = PF_Err_NONE;
@@ -155,19 +183,13 @@ PF_Err readOverrideLayersForRender(PF_InData* in_data, PF_OutData* out_data, PF_
     }
 
     lock.lock();
-    // The device is the driver's after the end.
-    if (graphicsEnded() && error == PF_Err_NONE)
+    // After the end the device is the driver's and the exiting thread may be
+    // destroying the parameters: the layers only go back. The end keeps the
+    // lock, so only an end outside the host's exit lets a render get here.
+    if (graphicsEnded())
         error = PF_Err_HANDLER_FAILED;
-
-    InputTextures& inputs = getInputTextures();
-    if (hasPixels(worlds[0]) && error == PF_Err_NONE)
-        error = layerToTexture(in_data, out_data, worlds[0], inputs.background);
-    for (const OverrideLayer& layer : overrideLayers) {
-        bool present = hasPixels(worlds[layer.checkoutId]);
-        if (present && error == PF_Err_NONE)
-            error = layerToTexture(in_data, out_data, worlds[layer.checkoutId], inputs.texture(layer.texture));
-        setOverridePresence(layer.checkoutId, present);
-    }
+    else
+        error = convertLayers(in_data, out_data, extra, worlds, error, beyondDevice);
 
     // What was checked out goes back even after a failure; the first error
     // is the one the host hears of.
@@ -183,9 +205,6 @@ PF_Err readOverrideLayersForRender(PF_InData* in_data, PF_OutData* out_data, PF_
 
 PF_Err smartRender(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_LayerDef*, void* extraPointer)
 {
-    // First: during the host's exit, what was made after set-up may be gone.
-    if (graphicsEnded())
-        return refuseAfterEngineEnd(in_data, out_data);
     // The host hears of every failing render, the message list of each
     // condition once: otherwise a host rendering many frames would fill it.
     const ReportPass pass(PassKind::Render, in_data);
@@ -197,12 +216,6 @@ PF_Err smartRender(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_
     auto* extra = static_cast<PF_SmartRenderExtra*>(extraPointer);
     if (!in_data || !extra || !extra->input || !extra->cb)
         return PF_Err_BAD_CALLBACK_PARAM;
-    // The output has the layer's size at this resolution: a layer the device
-    // cannot render is refused before any of it is read or uploaded.
-    if (const auto* rect = static_cast<const PF_LRect*>(extra->input->pre_render_data))
-        if (PF_Err refused = refuseLayerBeyondDevice(in_data, out_data, rect->right - rect->left,
-                                                     rect->bottom - rect->top))
-            return refused;
 
     std::unique_lock<RenderMutex> lock(renderMutex(), std::defer_lock);
     // Declared after the lock, so it runs first: the scaling and read-back
@@ -214,10 +227,13 @@ PF_Err smartRender(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_
                 CommandBufferVK::cleanup();
         }
     } finishGpuWork;
-    PF_Err error = readOverrideLayersForRender(in_data, out_data, extra, lock);
+    bool beyondDevice = false;
+    PF_Err error = readOverrideLayersForRender(in_data, out_data, extra, lock, beyondDevice);
     // The end ran while this render waited for the lock.
     if (graphicsEnded())
         return refuseAfterEngineEnd(in_data, out_data);
+    if (beyondDevice)
+        return error;
     if (error == PF_Err_NONE)
         error = readParametersFromHost(in_data, out_data);
     publishRegistrationValues();

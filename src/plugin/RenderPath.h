@@ -18,15 +18,18 @@ PF_Err smartPreRender(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* par
 PF_Err smartRender(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output,
                    void* extra);
 
-// The answer to a render or an opening of the interface after the engine's
-// end at the host's exit: an error, with a message, and no Vulkan call.
+// The answer to any command after the engine's end at the host's exit: an
+// error, said in the host's return message alone (no message list, no log),
+// and no Vulkan call.
 PF_Err refuseAfterEngineEnd(const PF_InData* in_data, PF_OutData* out_data);
 
 // Checks the input layer and the override layers out, takes the render lock
 // into lock, converts the layers and records which overrides are present,
-// and checks the layers in. The lock is held on return, whatever the result.
+// and checks the layers in. A layer the device cannot render is refused
+// before anything is uploaded, and says so in beyondDevice: the render ends
+// there. The lock is held on return, whatever the result.
 PF_Err readOverrideLayersForRender(PF_InData* in_data, PF_OutData* out_data, PF_SmartRenderExtra* extra,
-                                   std::unique_lock<RenderMutex>& lock);
+                                   std::unique_lock<RenderMutex>& lock, bool& beyondDevice);
 
 // The union of two rectangles; an empty one (left not below right, or top
 // not below bottom) takes no part.

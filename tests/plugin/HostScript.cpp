@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -138,27 +139,36 @@ bool exitStep(TestHost& host, const std::string& how, std::ostream& out, std::st
         reason = "the render ended before its output";
         return false;
     }
-    if (how != "render-apart" && how != "stalled-render") {
-        reason = "idle, in-render, render-apart or stalled-render";
+    if (how != "render-apart" && how != "stalled-render" && how != "checkout-apart") {
+        reason = "idle, in-render, render-apart, checkout-apart or stalled-render";
         return false;
     }
     const bool stalled = how == "stalled-render";
     auto inside = std::make_shared<std::promise<void>>();
     std::future<void> reached = inside->get_future();
-    job->atOutputCheckout = [inside, stalled] {
+    auto parked = std::make_shared<std::atomic<bool>>(false);
+    auto park = [inside, stalled, parked] {
+        if (parked->exchange(true))
+            return;
         inside->set_value();
         // The render holds the lock meanwhile: the end waits for it.
         do
             std::this_thread::sleep_for(std::chrono::seconds(2));
         while (stalled);
     };
+    // Parked at its first parameter, the render goes on to read the rest of
+    // them while the exiting thread destroys what was made after set-up.
+    const bool inCheckout = how == "checkout-apart";
+    (inCheckout ? job->atParameterCheckout : job->atOutputCheckout) = park;
     std::thread([&host, job] { host.renderDetached(*job); }).detach();
     if (reached.wait_for(std::chrono::minutes(5)) != std::future_status::ready) {
-        reason = "the render did not reach its output";
+        reason = inCheckout ? "the render did not check a parameter out" : "the render did not reach its output";
         return false;
     }
-    exitFromScript(config, out, stalled ? "during a render on another thread that never ends"
-                                        : "during a render on another thread");
+    exitFromScript(config, out,
+                   stalled      ? "during a render on another thread that never ends"
+                   : inCheckout ? "during a render on another thread, inside its parameter checkout"
+                                : "during a render on another thread");
 }
 
 } // namespace
@@ -238,6 +248,8 @@ bool runHostScript(TestHost& host, std::istream& script, std::ostream& out, std:
             out << "global set-up: " << result << ", my_version " << hexWord(data.my_version) << ", out_flags "
                 << hexWord(data.out_flags) << ", out_flags2 " << hexWord(data.out_flags2) << "\n";
             out << "engine set-up: " << (setupFailed(host) ? "failed" : "done") << "\n";
+            if (config.afterGlobalSetup)
+                config.afterGlobalSetup();
         } else if (step == "params-setup") {
             PF_Err result = host.paramsSetup();
             out << "parameter set-up: " << result << ", num_params " << host.outData().num_params << ", "

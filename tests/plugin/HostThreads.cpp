@@ -1,5 +1,8 @@
 #include "HostThreads.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -68,17 +71,30 @@ SDL_Window* shownWindow()
 
 } // namespace
 
+bool licenceMarkerReadable(const std::filesystem::path& marker)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(marker, error))
+        return false;
+    const int descriptor = open(marker.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    close(descriptor);
+    return true;
+}
+
 LicenceAnswer::LicenceAnswer(std::filesystem::path marker, std::ostream& out)
     : thread_([this, marker = std::move(marker), &out] {
-          while (!done_) {
+          // Once answered it looks no more: the engine makes and destroys its
+          // windows on its own thread.
+          while (!done_ && !licenceMarkerReadable(marker)) {
               std::this_thread::sleep_for(std::chrono::milliseconds(500));
               SDL_Window* window = shownWindow();
-              std::error_code error;
-              if (!window || std::filesystem::exists(marker, error))
+              if (!window || licenceMarkerReadable(marker))
                   continue;
               // The screen's frames pass while the window settles.
               std::this_thread::sleep_for(std::chrono::seconds(1));
-              if (std::filesystem::exists(marker, error))
+              if (licenceMarkerReadable(marker))
                   continue;
               // The button fills the bottom of the agreement's box, centred
               // in the window: the window's padding is 12 pixels and a button
@@ -101,8 +117,14 @@ LicenceAnswer::LicenceAnswer(std::filesystem::path marker, std::ostream& out)
 
 LicenceAnswer::~LicenceAnswer()
 {
+    stop();
+}
+
+void LicenceAnswer::stop()
+{
     done_ = true;
-    thread_.join();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 bool interfaceWindowShown()

@@ -51,13 +51,15 @@ private:
     std::thread thread_;
 };
 
-// While it lives: whenever the licence agreement waits (its marker missing,
-// the engine's window shown), clicks "Accept" where the headless start does,
-// with xdotool on the display, and says so on out.
+// Until the licence is answered (its marker readable) or stop(): whenever the
+// licence agreement waits (the engine's window shown), clicks "Accept" where
+// the headless start does, with xdotool on the display, and says so on out.
 class LicenceAnswer {
 public:
     LicenceAnswer(std::filesystem::path marker, std::ostream& out);
     ~LicenceAnswer();
+    // Once the set-up has returned, the agreement can no longer wait.
+    void stop();
     LicenceAnswer(const LicenceAnswer&) = delete;
     LicenceAnswer& operator=(const LicenceAnswer&) = delete;
 
@@ -65,6 +67,9 @@ private:
     std::atomic<bool> done_{false};
     std::thread thread_;
 };
+
+// What the engine takes as the licence accepted: a regular file it can read.
+bool licenceMarkerReadable(const std::filesystem::path& marker);
 
 // Whether the engine's window is shown (the window of the plug-in file is
 // one of this process's SDL windows).

@@ -114,6 +114,24 @@ protected:
 
     static bool windowHidden() { return SDL_GetWindowFlags(getAppState().window) & SDL_WINDOW_HIDDEN; }
 
+    // Another effect instance beside the current one, its controls set up by
+    // the host and then changed by arrange; the current one stays current.
+    static int addInstance(const std::function<void()>& arrange)
+    {
+        const int current = host().currentInstance();
+        const int added = current + 1;
+        host().selectInstance(added);
+        EXPECT_EQ(host().paramsSetup(), PF_Err_NONE);
+        arrange();
+        host().selectInstance(current);
+        return added;
+    }
+
+    // What the host hears of a 64 x 36 layer on every render that goes on:
+    // its height is below the working range.
+    static constexpr const char* smallLayerReport = "The layer is 64 x 36 pixels, outside the working range of 64 "
+                                                    "to 4096 pixels a side: the resolution is set to 64 x 64.";
+
     // After conditions repeated on every render, a real error still reaches
     // the message list.
     static void expectARealErrorListed()
@@ -385,7 +403,8 @@ TEST_F(PluginEngine, AConditionOnEveryRenderIsListedOnce)
              testhost::writePixel(*layer, 60, 30, {0.0f, -std::numeric_limits<float>::infinity(), 0.0f, 1.0f});
              host().assignLayer(0, layer);
          },
-         3, notFinite, PF_Err_NONE, "" /* the render succeeded: no return message */},
+         // The render goes on: the host hears of the layer's size only.
+         3, notFinite, PF_Err_NONE, smallLayerReport},
         {"a layer wider than the device's largest side",
          [side](RenderJob& job) {
              host().assignLayer(0, testhost::makeWorld(PF_PixelFormat_ARGB32, side + 1, 4));
@@ -446,11 +465,8 @@ TEST_F(PluginEngine, EffectsRenderingInTurnListEachConditionOnce)
     const int ghosts = host().indexOf("Ghosts List");
     ASSERT_GT(ghosts, 0);
     const int first = host().currentInstance();
-    const int second = first + 1;
-    host().selectInstance(second);
-    ASSERT_EQ(host().paramsSetup(), PF_Err_NONE);
-    host().setArbitraryValue(ghosts, host().newHandle(std::string("not a ghost group") + '\0'));
-    host().selectInstance(first);
+    const int second = addInstance(
+        [&] { host().setArbitraryValue(ghosts, host().newHandle(std::string("not a ghost group") + '\0')); });
 
     auto floatLayer = [](int notFinite) {
         auto layer = testhost::makeWorld(PF_PixelFormat_ARGB128, 64, 36);
@@ -475,13 +491,62 @@ TEST_F(PluginEngine, EffectsRenderingInTurnListEachConditionOnce)
         job.output = testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 36);
         host().renderFrame(job);
         ASSERT_EQ(job.render, PF_Err_NONE) << "frame " << frame;
-        ASSERT_EQ(std::string(job.out.return_msg), instance == second ? brokenGroup : "") << "frame " << frame;
+        ASSERT_EQ(std::string(job.out.return_msg), instance == second ? brokenGroup : smallLayerReport)
+            << "frame " << frame;
     }
     size_t notFinite = 0;
     for (size_t i = before; i < host().messages.size(); ++i)
         notFinite += host().messages[i].level == 3 && host().messages[i].text.rfind(notFinitePrefix, 0) == 0;
     EXPECT_EQ(notFinite, 1u);
     EXPECT_EQ(host().countMessages(3, "", brokenGroup, before), 1u);
+
+    expectARealErrorListed();
+    host().config = {};
+    host().closeInstance(second);
+}
+
+// Two effects rendering in turn, one on a layer below the working range, the
+// other with a popup value outside its choices: each report is listed once,
+// and the return message of every render of its effect says it.
+TEST_F(PluginEngine, EffectsRenderingInTurnListTheirHostValueReportsOnce)
+{
+    const int outputSelection = host().indexOf("Output Selection");
+    ASSERT_GT(outputSelection, 0);
+    const int first = host().currentInstance();
+    const int second = addInstance([&] { host().parameters[outputSelection].def.u.pd.value = 0; });
+
+    struct Effect {
+        int instance;
+        int width;
+        int height;
+        std::string report; // the start of its text
+    };
+    const Effect effects[] = {
+        {first, 32, 18, "The layer is 32 x 18 pixels, outside the working range of "},
+        {second, 64, 64, "The host value 0 of \"Output Selection\" is outside its 11 choices: 1 is used."},
+    };
+    auto startsWith = [](const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; };
+    clearMessages();
+    const size_t before = host().messages.size();
+    for (int frame = 0; frame < 250; ++frame) {
+        const Effect& effect = effects[frame % 2];
+        host().config.layerWidth = effect.width;
+        host().config.layerHeight = effect.height;
+        host().assignLayer(0, testhost::makeWorld(PF_PixelFormat_ARGB32, effect.width, effect.height));
+        RenderJob job;
+        job.instance = effect.instance;
+        job.request = {0, 0, effect.width, effect.height};
+        job.output = testhost::makeWorld(PF_PixelFormat_ARGB32, effect.width, effect.height);
+        host().renderFrame(job);
+        ASSERT_EQ(job.render, PF_Err_NONE) << "frame " << frame;
+        ASSERT_TRUE(startsWith(job.out.return_msg, effect.report)) << "frame " << frame << ": " << job.out.return_msg;
+    }
+    for (const Effect& effect : effects) {
+        size_t listed = 0;
+        for (size_t i = before; i < host().messages.size(); ++i)
+            listed += host().messages[i].level == 3 && startsWith(host().messages[i].text, effect.report);
+        EXPECT_EQ(listed, 1u) << effect.report;
+    }
 
     expectARealErrorListed();
     host().config = {};
@@ -704,7 +769,8 @@ TEST_F(PluginEngine, EditsOfAnOpeningReachTheHostAndItsHistoryDoesNot)
 
 // The program ends the engine after every test, under the render lock, as a
 // host's exit does; renders and openings of the interface sent after the end
-// are refused with a message and reach neither the layers nor the device.
+// are refused through the return message alone and reach neither the layers,
+// the device nor the message list.
 class EngineEnd : public ::testing::Environment {
 public:
     void TearDown() override
@@ -722,13 +788,15 @@ public:
         host.assignLayer(0, testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 36));
         host.windowCalls.clear();
         const int textures = TextureVK::constructedCount();
+        const size_t messages = host.messages.size();
         const std::string ended = "Glimmerdrome has ended: the host is exiting.";
 
         RenderJob job;
         job.request = {0, 0, 64, 36};
         job.output = testhost::makeWorld(PF_PixelFormat_ARGB32, 64, 36);
         host.renderFrame(job);
-        EXPECT_EQ(job.render, PF_Err_HANDLER_FAILED);
+        EXPECT_EQ(job.preRender, PF_Err_HANDLER_FAILED) << "every command after the end is refused";
+        EXPECT_EQ(job.render, -1) << "a host sends no render after a failed pre-render";
         EXPECT_EQ(std::string(job.out.return_msg), ended);
         EXPECT_TRUE(job.out.out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE);
         EXPECT_EQ(job.checkoutPixelsCalls, 0);
@@ -742,6 +810,7 @@ public:
         user.finish();
         EXPECT_EQ(host.returnMessage(), ended);
         EXPECT_EQ(host.windowCalls, std::vector<std::string>{}) << "the window stays shut";
+        EXPECT_EQ(host.messages.size(), messages) << "the exiting thread may be destroying the message list";
         EXPECT_EQ(TextureVK::constructedCount(), textures);
     }
 };

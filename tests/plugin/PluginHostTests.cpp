@@ -1291,6 +1291,14 @@ TEST(TestHostProgram, TheLicenceIsAnsweredOnlyWhenAskedAndAFailedSetUpFails)
          {"FAILED"}},
         // At once: the plug-in is not even loaded.
         {"without the option", {.eulaAccepted = false}, "", 1, {"run again with --accept-licence"}, {"exported symbols"}},
+        // The engine takes a marker it cannot read as no answer, and would
+        // wait for a click nobody makes.
+        {"a marker that is a folder, without the option",
+         {.eulaAccepted = false, .markerIsFolder = true},
+         "",
+         1,
+         {"run again with --accept-licence"},
+         {"exported symbols"}},
         {"without letters/", {.missingFolder = "letters"}, "--accept-licence", 1,
          {"engine set-up: failed", "FAILED: the engine's set-up failed"}, {"session finished"}},
     };
@@ -1344,6 +1352,7 @@ TEST(TestHostProgram, ExitEndsTheEngineFirstAndWithinItsBound)
     const Case cases[] = {
         {"idle", 0, "exit() with the engine idle"},
         {"render-apart", 0, "exit() during a render on another thread"},
+        {"checkout-apart", 0, "exit() during a render on another thread, inside its parameter checkout"},
         {"in-render", 0, "exit() inside a render, on its thread"},
         {"stalled-render", 1, "held the render lock for more than 10 s at exit"},
     };

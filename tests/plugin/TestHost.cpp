@@ -378,6 +378,8 @@ struct HostCallbacks {
     // Parameter callbacks
     static PF_Err checkoutParam(PF_ProgPtr, PF_ParamIndex index, int32_t, int32_t, uint32_t, PF_ParamDef* param)
     {
+        if (currentJob && currentJob->atParameterCheckout)
+            currentJob->atParameterCheckout();
         std::lock_guard<std::recursive_mutex> guard(host().mutex_);
         TestHost& h = host();
         // A render reads the table as it was when the render began.

@@ -106,6 +106,8 @@ struct HostConfig {
     // Runs on the thread that calls exit() for a script's exit step, just
     // before it.
     std::function<void()> atExit;
+    // Runs when a script's global set-up step has returned.
+    std::function<void()> afterGlobalSetup;
 };
 
 // A world of pixels the host owns, in one of its three depths (or any other
@@ -152,6 +154,9 @@ struct RenderJob {
     // Runs on the render's thread when the plug-in checks its output out,
     // outside the host's locks.
     std::function<void()> atOutputCheckout;
+    // Runs on the render's thread each time the plug-in checks a parameter
+    // out, before the host hands it over and outside the host's locks.
+    std::function<void()> atParameterCheckout;
 };
 
 class TestHost {

@@ -47,8 +47,7 @@ int main(int argc, char** argv)
     }
     // Otherwise the set-up would wait on the display for a click nobody makes.
     const std::filesystem::path marker = root / "config" / "EULA_accepted.txt";
-    std::error_code unreadable;
-    if (!acceptLicence && !std::filesystem::exists(marker, unreadable)) {
+    if (!acceptLicence && !testhost::licenceMarkerReadable(marker)) {
         std::cout << "FAILED: the licence agreement in " << (root / "license" / "EULA.txt").string()
                   << " has not been accepted for this root: run again with --accept-licence to accept it\n";
         return 1;
@@ -80,13 +79,24 @@ int main(int argc, char** argv)
     good = good && piplMatches;
 
     testhost::TestHost host(*plugin, file, std::cout);
-    // An exit step's end may release nothing of the engine's on its thread.
-    host.config.atExit = testhost::watchVulkanReleasesOnThisThread;
     std::string failure;
     {
         std::optional<testhost::LicenceAnswer> licence;
         if (acceptLicence)
             licence.emplace(marker, std::cout);
+        // The answering thread ends before anything else of the engine's
+        // runs, and before an exit step's exit().
+        host.config.afterGlobalSetup = [&licence] {
+            if (licence)
+                licence->stop();
+        };
+        // An exit step's end may release nothing of the engine's on its
+        // thread.
+        host.config.atExit = [&licence] {
+            if (licence)
+                licence->stop();
+            testhost::watchVulkanReleasesOnThisThread();
+        };
         if (!testhost::runHostScript(host, script, std::cout, failure)) {
             std::cout << "FAILED: " << failure << "\n";
             good = false;

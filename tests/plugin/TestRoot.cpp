@@ -26,6 +26,8 @@ fs::path makeTestRoot(const std::string& name, const TestRootOptions& options)
              .preferences = roottest::validationPreferences()});
     }
     fs::copy_file(buildRoot() / "bin" / pluginFileName, root / "bin" / pluginFileName);
+    if (options.markerIsFolder)
+        fs::create_directories(root / "config" / "EULA_accepted.txt");
     return root;
 }
 

@@ -16,6 +16,8 @@ struct TestRootOptions {
     bool pluginOnly = false;
     // Writes the licence marker.
     bool eulaAccepted = true;
+    // Puts a folder where the licence marker goes.
+    bool markerIsFolder = false;
 };
 
 // Made under the test output folder; a folder of that name is replaced.
