@@ -303,7 +303,8 @@ PF_Err readPair(ParameterTransferContext& context, Parameter<LinkedPair<float>>&
         if (first && second) {
             LinkedPair<float> value(
                 withinRange(context, name + " X", *first, parameter.minimum.first, parameter.maximum.first),
-                withinRange(context, name + " Y", *second, parameter.minimum.second, parameter.maximum.second), connected);
+                withinRange(context, name + " Y", *second, parameter.minimum.second, parameter.maximum.second),
+                connected);
             if (!(value == parameter.value)) {
                 parameter.value = value;
                 if (!parameter.hasFlag(ParameterFlags::NoRender))
