@@ -22,12 +22,13 @@ as_user=(setpriv "--reuid=$uid" "--regid=$gid" "--groups=$groups" --reset-env)
 
 # Each program gets a home and a temporary folder of its own. The
 # persistence tests make their roots in the build's test-output folder, so
-# the user holds it for the run.
+# the user holds it for the run; afterwards all of it, what the user made
+# included, goes back to its owner, who may have to replace it later.
 scratch=$(mktemp -d)
 output=$build/test-output
 mkdir -p "$output"
 owner=$(stat -c %u:%g "$output")
-trap 'chown "$owner" "$output"; rm -rf "$scratch"' EXIT
+trap 'chown -R "$owner" "$output"; rm -rf "$scratch"' EXIT
 chown $uid:$gid "$scratch" "$output"
 
 # A folder on the way that the user may not enter would fail every test for
